@@ -3,7 +3,8 @@ embedded TrueType face), files written object by object (a TrueType program whos
 " k ", an ICC profile stream holding " K ", inline and indirect font dictionaries, a /FontFile3
 that names no object, fonts only in the form's /DR, a field that names one, DefaultRGB and
 DefaultGray pages, 19-byte cross-reference entries, form widgets drawn by their appearances or
-left to their default appearance) and one of them rewritten by qpdf into object streams."""
+left to their default appearance, FreeText annotations written inside a page's /Annots) and one of
+them rewritten by qpdf into object streams."""
 import os
 import subprocess
 import sys
@@ -143,6 +144,16 @@ def main(folder):
             truetype.replace(b"6 0 R", b"9 0 R"),
             descriptor + b"/FontFile2 10 0 R >>",
             stream(b"/Length1 " + str(len(program)).encode(), program)])
+    # A FreeText annotation written inside the page's /Annots, with no /F, without and with an
+    # appearance (a drawn frame).
+    note = b"/Type /Annot /Subtype /FreeText /Rect [20 20 200 60] /Contents (Note) " \
+        b"/DA (/Helv 12 Tf 0 g)"
+    page_file(os.path.join(folder, "inline-freetext.pdf"),
+              b"<< >> /Annots [<< " + note + b" >>]", b"")
+    page_file(os.path.join(folder, "inline-freetext-shown.pdf"),
+              b"<< >> /Annots [<< " + note + b" /AP << /N 5 0 R >> >>]", b"",
+              more=[stream(b"/Type /XObject /Subtype /Form /BBox [0 0 180 40]",
+                           b"0 G 1 w 0.5 0.5 179 39 re S")])
     # Device colour replaced by calibrated defaults of the same resources.
     page_file(os.path.join(folder, "default-rgb.pdf"),
               b"<< /ColorSpace << /DefaultRGB [/ICCBased 5 0 R] >> >>",

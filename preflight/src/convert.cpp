@@ -1,6 +1,7 @@
 // The conversion's steps in order: encryption, the catalog's actions, JavaScript and form flag,
-// the output intent, a fresh XMP packet, pages, a pass over every object, a pass over actions,
-// the counts, and a new check that decides whether the packet identifies the file.
+// the output intent, a fresh XMP packet, pages with the annotations written inside them, a pass
+// over every object, a pass over actions, the counts, and a new check that decides whether the
+// packet identifies the file.
 #include "folvex/preflight/convert.h"
 
 #include <fmt/format.h>
@@ -157,6 +158,65 @@ bool remove_actions(const Document &document, Dict &dict) {
   return removed;
 }
 
+// An annotation's actions and flags, on a copy of its dictionary; answers whether it changed.
+bool fix_annotation(const Document &document, Dict &annot, Counts &counts) {
+  bool changed = false;
+  if (remove_actions(document, annot)) {
+    ++counts.actions;
+    changed = true;
+  }
+  if (name_at(annot, "Subtype") != "Popup") {
+    const Object *flags = annot.get("F");
+    const std::int64_t f = flags ? flags->as_int().value_or(0) : 0;
+    const std::int64_t wanted = (f & ~annotation_flags_checked) | print_flag;
+    if (wanted != f) {
+      annot.set("F", Object(wanted));
+      ++counts.annotation_flags;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The annotations written inside an Annots array, fixed as the object pass fixes annotation
+// objects: a multimedia one is left out, the others get their actions and flags mended.
+bool fix_inline_annotations(const Document &document, Array &annots, Counts &counts) {
+  bool changed = false;
+  Array kept;
+  kept.reserve(annots.size());
+  for (Object &item : annots) {
+    if (Dict *annot = item.as_dict_mut()) {
+      if (const auto subtype = name_at(*annot, "Subtype");
+          subtype && is_multimedia_subtype(*subtype)) {
+        ++counts.multimedia;
+        changed = true;
+        continue;
+      }
+      changed = fix_annotation(document, *annot, counts) || changed;
+    }
+    kept.push_back(std::move(item));
+  }
+  annots = std::move(kept);
+  return changed;
+}
+
+// A page's inline annotations, in its own Annots array or in the array object it names.
+void fix_page_annotations(Document &document, Dict &page, Counts &counts) {
+  Object *entry = page.get_mut("Annots");
+  if (!entry)
+    return;
+  if (Array *direct = entry->as_array_mut()) {
+    fix_inline_annotations(document, *direct, counts);
+    return;
+  }
+  const auto ref = entry->as_ref();
+  if (!ref)
+    return;
+  Object held = *document.get(ref->num);
+  if (Array *items = held.as_array_mut(); items && fix_inline_annotations(document, *items, counts))
+    document.set(ref->num, ref->gen, std::move(held));
+}
+
 std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts &counts) {
   const ObjectList list = objects(document);
   std::vector<folvex_model::pages::Page> pages;
@@ -184,19 +244,11 @@ std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts
     if (!is_stream && (type == "Annot" || dict->contains("FT"))) {
       Dict copy = *dict;
       bool changed = false;
-      if (remove_actions(document, copy)) {
+      if (type == "Annot") {
+        changed = fix_annotation(document, copy, counts);
+      } else if (remove_actions(document, copy)) {
         ++counts.actions;
         changed = true;
-      }
-      if (type == "Annot" && subtype != "Popup") {
-        const Object *flags = copy.get("F");
-        const std::int64_t f = flags ? flags->as_int().value_or(0) : 0;
-        const std::int64_t wanted = (f & ~annotation_flags_checked) | print_flag;
-        if (wanted != f) {
-          copy.set("F", Object(wanted));
-          ++counts.annotation_flags;
-          changed = true;
-        }
       }
       if (changed)
         document.set(ref.num, ref.gen, Object(std::move(copy)));
@@ -295,8 +347,10 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
     auto object = dictionary_object(document, page.id);
     if (!object)
       return std::unexpected(object.error());
-    if (dict_of(*object)->remove("AA"))
+    Dict *dict = dict_of(*object);
+    if (dict->remove("AA"))
       ++counts.actions;
+    fix_page_annotations(document, *dict, counts);
     document.set(page.id.num, page.id.gen, std::move(*object));
   }
   if (auto done = object_pass(document, pdfa3, counts); !done)

@@ -97,6 +97,23 @@ void each_listed_annotation(const Document &document,
   }
 }
 
+// Calls take(dictionary, page index) for each annotation written directly in a page's Annots
+// (not as an object of its own), in page order: the object pass never meets these.
+template <typename Take>
+void each_inline_annotation(const Document &document,
+                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const Object *annots = pages[i].dict.get("Annots");
+    if (!annots)
+      continue;
+    const auto array = document.resolve(*annots);
+    if (const auto *items = array->as_array())
+      for (const Object &item : *items)
+        if (const Dict *dict = item.as_dict())
+          take(*dict, i);
+  }
+}
+
 // Each annotation reference to the index of the first page (in page order) whose Annots lists it.
 using AnnotPages = std::unordered_map<ObjRef, std::size_t>;
 inline AnnotPages annotation_pages(const Document &document,

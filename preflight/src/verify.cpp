@@ -1,6 +1,6 @@
 // The PDF/A check: metadata, encryption, colour, catalog actions, pages, one pass over every
-// object, then the fonts the pages and the form's fields use, in that order; later duplicates of
-// an issue are dropped.
+// object, the annotations written inside pages' Annots, then the fonts the pages and the form's
+// fields use, in that order; later duplicates of an issue are dropped.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -126,18 +126,11 @@ bool zero_size(const Document &document, const Dict &annot) {
          std::fabs(numbers[3] - numbers[1]) < zero_extent;
 }
 
-// Test b; answers whether the remaining tests of the object are skipped.
-bool check_annotation(const Document &document, const ObjRef &ref, const Dict &dict,
-                      const AnnotPages &pages, Issues &issues) {
-  const auto type = name_at(dict, "Type");
+// Test b on an annotation, on `page` when known; answers whether the remaining tests of the
+// object are skipped.
+bool check_annotation(const Document &document, const Dict &dict, std::optional<std::size_t> page,
+                      Issues &issues) {
   const auto subtype = name_at(dict, "Subtype");
-  const bool annotation =
-      type == "Annot" || (subtype && dict.contains("Rect") && dict.contains("P"));
-  if (!annotation)
-    return false;
-  std::optional<std::size_t> page;
-  if (const auto found = pages.find(ref); found != pages.end())
-    page = found->second;
   const std::string shown = shown_name(subtype.value_or(""));
   if (subtype && is_multimedia_subtype(*subtype)) {
     issues.add(fmt::format("{} annotations aren't allowed", shown), "6.3.1", true, page);
@@ -156,6 +149,19 @@ bool check_annotation(const Document &document, const ObjRef &ref, const Dict &d
   if (dict.contains("AA"))
     issues.add(fmt::format("A {} annotation has additional actions", shown), "6.5.2", true, page);
   return false;
+}
+
+// Test b on an object of the document: an annotation by its type, or by a subtype with a
+// rectangle and a page.
+bool check_annotation_object(const Document &document, const ObjRef &ref, const Dict &dict,
+                             const AnnotPages &pages, Issues &issues) {
+  const auto subtype = name_at(dict, "Subtype");
+  if (name_at(dict, "Type") != "Annot" && !(subtype && dict.contains("Rect") && dict.contains("P")))
+    return false;
+  std::optional<std::size_t> page;
+  if (const auto found = pages.find(ref); found != pages.end())
+    page = found->second;
+  return check_annotation(document, dict, page, issues);
 }
 
 bool font_embedded(const Document &document, const Dict &font) {
@@ -266,7 +272,7 @@ Report verify(const Document &document, bool pdfa3) {
       continue;
     if (const auto s = name_at(*dict, "S"); s && is_forbidden_action_object(*dict))
       issues.add(fmt::format("A {} action isn't allowed", shown_name(*s)), "6.5.1", true);
-    if (check_annotation(document, ref, *dict, annot_pages, issues))
+    if (check_annotation_object(document, ref, *dict, annot_pages, issues))
       continue;
     if (dict->contains("FT") && dict->contains("AA") && name_at(*dict, "Type") != "Annot")
       issues.add("A form field has additional actions", "6.5.2", true);
@@ -274,6 +280,10 @@ Report verify(const Document &document, bool pdfa3) {
       check_stream(document, *dict, issues);
     check_embedded_file(*dict, pdfa3, issues);
   }
+  // An annotation written inside a page's Annots is one by where it is, and is checked as one.
+  each_inline_annotation(document, pages, [&](const Dict &annot, std::size_t page) {
+    check_annotation(document, annot, page, issues);
+  });
   for (const Dict &font : walk.fonts)
     check_font(document, font, issues);
   Report report = issues.take();

@@ -175,6 +175,49 @@ TEST(Convert, ClaimsTheLevelOnlyWhenItsCheckOfTheResultIsEmpty) {
   }
 }
 
+// Annotations written inside a page's Annots (its own array, or an array object) get the fixes
+// annotation objects get; one that still has no appearance keeps the file from claiming PDF/A.
+TEST(Convert, MendsAnnotationsWrittenInsideAPagesAnnots) {
+  const std::string form = stream_text("/Type /XObject /Subtype /Form /BBox [0 0 9 9]", "");
+  // Here the page names an array object holding the annotations.
+  Document doc = one_page(
+      "", "/Annots 13 0 R",
+      {{12, form},
+       {13, "[<< /Subtype /Ink /Rect [0 0 9 9] /F 34 /AP << /N 12 0 R >> >> "
+            "<< /Subtype /FreeText /Rect [0 0 90 20] /DA (/Helv 9 Tf 0 g) /AP << /N 12 0 R >> "
+            "/AA << >> >> << /Subtype /Screen /Rect [0 0 9 9] >> "
+            "<< /Subtype /Popup /Rect [0 0 9 9] /F 2 >>]"}});
+  const auto converted = convert(doc, false);
+  ASSERT_TRUE(converted) << converted.error().message();
+  EXPECT_EQ(converted->changes,
+            (std::vector<std::string>{"Added an sRGB output intent",
+                                      "Identified the file as PDF/A-2b in its XMP metadata",
+                                      "1: removed forbidden or additional actions",
+                                      "2: set annotations to print and show",
+                                      "1: removed multimedia annotations"}));
+  EXPECT_TRUE(converted->report.issues.empty());
+  const auto *annots = doc.get(13)->as_array();
+  ASSERT_TRUE(annots);
+  ASSERT_EQ(annots->size(), 3u); // the Screen annotation left out
+  EXPECT_EQ((*annots)[0].as_dict()->int_value("F"), 4);
+  EXPECT_EQ((*annots)[1].as_dict()->int_value("F"), 4);
+  EXPECT_FALSE((*annots)[1].as_dict()->contains("AA"));
+  EXPECT_EQ((*annots)[2].as_dict()->int_value("F"), 2); // a Popup keeps its flags
+
+  // Without an appearance the flags are still mended, but the file claims nothing.
+  Document bare = one_page("", "/Annots [<< /Type /Annot /Subtype /FreeText /Rect [0 0 90 20] "
+                               "/Contents (note) /DA (/Helv 9 Tf 0 g) >>]");
+  const auto left = convert(bare, false);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(messages(left->report),
+            (std::vector<std::string>{"The metadata doesn't identify the file as PDF/A-2b",
+                                      "A FreeText annotation has no appearance stream"}));
+  EXPECT_FALSE(folvex_preflight::declared(bare).pdfa);
+  const auto *fixed = bare.get(3)->as_dict()->get("Annots")->as_array();
+  ASSERT_TRUE(fixed && fixed->size() == 1);
+  EXPECT_EQ(fixed->front().as_dict()->int_value("F"), 4);
+}
+
 TEST(Convert, FailsOnAMissingCatalogOrAFormThatIsNotADictionary) {
   Document no_root = one_page("", "");
   no_root.trailer.set("Encrypt", Object());

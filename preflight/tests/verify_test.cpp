@@ -515,6 +515,46 @@ TEST(Verify, AnnotationsFontsAndFilesFollowTheirExemptions) {
   run_cases(cases);
 }
 
+// An annotation dictionary written inside a page's Annots (no object of its own) is checked as an
+// annotation object is, on the page that holds it.
+TEST(Verify, ChecksAnnotationsWrittenInsideAPagesAnnots) {
+  const std::string shown = "/AP << /N 12 0 R >>";
+  std::vector<Case> cases;
+  cases.push_back(
+      {"FreeText without flags or appearance",
+       {.page = "/Annots [<< /Type /Annot /Subtype /FreeText /Rect [0 0 90 20] /Contents (note) "
+                "/DA (/Helv 9 Tf 0 g) >>]"},
+       false,
+       {at_page(0, "A FreeText annotation isn't set to print, or is hidden", "6.3.2", true),
+        at_page(0, "A FreeText annotation has no appearance stream", "6.3.3", false)}});
+  cases.push_back({"no Type, no P: an annotation by where it is",
+                   {.page = "/Annots [<< /Subtype /Square /Rect [0 0 9 9] /F 4 >>]"},
+                   false, {at_page(0, "A Square annotation has no appearance stream", "6.3.3", false)}});
+  cases.push_back({"multimedia",
+                   {.page = "/Annots [<< /Type /Annot /Subtype /RichMedia /Rect [0 0 9 9] >>]"},
+                   false, {at_page(0, "RichMedia annotations aren't allowed", "6.3.1", true)}});
+  cases.push_back({"additional actions",
+                   {.page = "/Annots [<< /Subtype /Text /Rect [0 0 9 9] /F 4 " + shown +
+                            " /AA << >> >>]",
+                    .more = {appearance}},
+                   false, {at_page(0, "A Text annotation has additional actions", "6.5.2", true)}});
+  cases.push_back({"Popup and Link keep their exemptions; a sound one passes",
+                   {.page = "/Annots [<< /Subtype /Popup /Rect [0 0 9 9] /F 0 >> "
+                            "<< /Subtype /Link /Rect [0 0 9 9] /F 4 >> "
+                            "<< /Subtype /Text /Rect [0 0 9 9] /F 4 " + shown + " >>]",
+                    .more = {appearance}},
+                   false, {}});
+  cases.push_back(
+      {"in an Annots array object of the second page",
+       {.more = {{4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots 11 0 R >>"},
+                 {11, "[<< /Subtype /Ink /Rect [0 0 9 9] /F 2 " + shown + " >>]"},
+                 appearance},
+        .kids = "3 0 R 4 0 R",
+        .count = 2},
+       false, {at_page(1, "A Ink annotation isn't set to print, or is hidden", "6.3.2", true)}});
+  run_cases(cases);
+}
+
 // A font that only a default appearance names counts where a viewer draws from it: a widget
 // without a normal appearance, or every widget when the form asks viewers to make appearances.
 TEST(Verify, CountsADefaultAppearanceFontOnlyWhereAViewerDrawsFromIt) {
