@@ -3,8 +3,8 @@ embedded TrueType face), files written object by object (a TrueType program whos
 " k ", an ICC profile stream holding " K ", inline and indirect font dictionaries, a /FontFile3
 that names no object, fonts only in the form's /DR, a field that names one, DefaultRGB and
 DefaultGray pages, 19-byte cross-reference entries, form widgets drawn by their appearances or
-left to their default appearance, FreeText annotations written inside a page's /Annots) and one of
-them rewritten by qpdf into object streams."""
+left to their default appearance, FreeText annotations written inside a page's /Annots) and two of
+them rewritten by qpdf: into object streams, and with a file attached."""
 import os
 import subprocess
 import sys
@@ -169,6 +169,12 @@ def main(folder):
                     stream(b"/Length1 " + str(len(program)).encode(), program),
                     b"<< /Title (Nineteen) >>"],
               eol=b"\n", trailer=b"/Info 8 0 R ")
+    # A conforming page with a text file attached by qpdf.
+    attached = os.path.join(folder, "note.txt")
+    with open(attached, "w") as f:
+        f.write("kept with the archive\n")
+    subprocess.run(["qpdf", os.path.join(folder, "truetype-k.pdf"), "--add-attachment", attached,
+                    "--key=note.txt", "--", os.path.join(folder, "attachment.pdf")], check=True)
     # The embedded reportlab page with its objects packed into object streams.
     subprocess.run(["qpdf", "--object-streams=generate",
                     os.path.join(folder, "reportlab-embedded.pdf"),

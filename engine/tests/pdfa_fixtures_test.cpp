@@ -67,6 +67,9 @@ const std::vector<Fixture> &fixtures() {
       {"default-rgb.pdf", {no_xmp}, {}, {}, true},
       {"default-gray.pdf", {no_xmp}, {}, {}, true},
       {"xref-19.pdf", {no_xmp, no_intent}, {}, {}, true},
+      {"attachment.pdf",
+       {no_xmp, no_intent, "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)"},
+       {}},
   };
   return all;
 }
@@ -287,6 +290,46 @@ TEST(PdfaFixtures, AnAnnotationWrittenInsideAPageIsMendedInTheSavedFile) {
     const auto issues = messages(checked(read_shared(saved->path)));
     EXPECT_EQ(issues.empty(), shown) << testing::PrintToString(issues);
   }
+}
+
+// PDF/A-3b of a file qpdf attached a file to: the catalog's /AF names the attachment's file
+// specification, the attachment stays, and the saved file's check is empty.
+TEST(PdfaFixtures, APdfa3bConversionAssociatesTheAttachmentWithTheDocument) {
+  for (const char *tool : {"qpdf", "exiftool"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  const auto input = read_shared(written() / "attachment.pdf");
+  auto original = folvex_cos::document::Document::open_with_stream_limit(
+      input, std::nullopt, folvex_cos::document::max_stream_limit);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(messages(folvex_preflight::verify(*original, true).issues),
+            (std::vector<std::string>{
+                no_xmp, no_intent, "An embedded file has no AFRelationship",
+                "An embedded file isn't associated with the document (no /AF names it)"}));
+  Session session;
+  const auto id = open_bytes(session, input);
+  ASSERT_TRUE(session.apply(id, SaveAsPdfA{1}));
+  const auto saved = save_checked(session, id);
+
+  const QpdfObjects qpdf(saved->path);
+  const json::Value *names = qpdf.at(qpdf.catalog(), {"/Names", "/EmbeddedFiles", "/Names"});
+  ASSERT_TRUE(names && names->array() && names->array()->size() == 2);
+  const json::Value *spec = &(*names->array())[1];
+  ASSERT_TRUE(spec->string()) << "the specification is an object of its own";
+  const json::Value *af = qpdf.at(qpdf.catalog(), {"/AF"});
+  ASSERT_TRUE(af && af->array());
+  EXPECT_EQ(*af->array(), json::Array{*spec});
+  const json::Value *relationship = qpdf.at(qpdf.deref(spec), {"/AFRelationship"});
+  ASSERT_TRUE(relationship && relationship->string());
+  EXPECT_EQ(*relationship->string(), "/Unspecified");
+
+  const auto shown = folvex_testing::run_tool({"qpdf", "--show-attachment=note.txt", saved->path});
+  EXPECT_EQ(shown.output, "kept with the archive\n");
+  EXPECT_TRUE(claims_pdfa(saved->path, '3'));
+  auto reopened = folvex_cos::document::Document::open_with_stream_limit(
+      read_shared(saved->path), std::nullopt, folvex_cos::document::max_stream_limit);
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(folvex_preflight::verify(*reopened, true).issues.empty())
+      << testing::PrintToString(messages(folvex_preflight::verify(*reopened, true).issues));
 }
 
 } // namespace pdfa_fixtures_test

@@ -1,7 +1,7 @@
 // The conversion's steps in order: encryption, the catalog's actions, JavaScript and form flag,
 // the output intent, a fresh XMP packet, pages with the annotations written inside them, a pass
-// over every object, a pass over actions, the counts, and a new check that decides whether the
-// packet identifies the file.
+// over every object, the embedded files' association (PDF/A-3b), a pass over actions, the
+// counts, and a new check that decides whether the packet identifies the file.
 #include "folvex/preflight/convert.h"
 
 #include <fmt/format.h>
@@ -29,6 +29,7 @@ struct Counts {
   std::size_t images = 0;
   std::size_t multimedia = 0;
   std::size_t embedded_files = 0;
+  std::size_t associated_files = 0;
 };
 
 // The object under ref fetched and copied; a dictionary or a stream, else "not a dictionary".
@@ -217,7 +218,8 @@ void fix_page_annotations(Document &document, Dict &page, Counts &counts) {
     document.set(ref->num, ref->gen, std::move(held));
 }
 
-std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts &counts) {
+std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts &counts,
+                                          std::vector<ObjRef> &unassociated) {
   const ObjectList list = objects(document);
   std::vector<folvex_model::pages::Page> pages;
   std::optional<std::unordered_map<ObjRef, std::vector<std::size_t>>> holders;
@@ -270,13 +272,50 @@ std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts
       }
       continue;
     }
-    if (pdfa3 && type == "Filespec" && dict->contains("EF") && !dict->contains("AFRelationship")) {
-      Dict copy = *dict;
-      copy.set("AFRelationship", Object::name("Unspecified"));
-      document.set(ref.num, ref.gen, Object(std::move(copy)));
-      ++counts.embedded_files;
+    if (pdfa3 && type == "Filespec" && dict->contains("EF")) {
+      if (!dict->contains("AFRelationship")) {
+        Dict copy = *dict;
+        copy.set("AFRelationship", Object::name("Unspecified"));
+        document.set(ref.num, ref.gen, Object(std::move(copy)));
+        ++counts.embedded_files;
+      }
+      unassociated.push_back(ref);
     }
   }
+  return {};
+}
+
+// PDF/A-3 asks every embedded file to be associated with the document or a part of it: the
+// specifications a save keeps that no AF array names yet join the catalog's AF, after the ones
+// there. One that nothing reaches any more stays out, so that a removed attachment isn't
+// brought back.
+std::expected<void, CosError> associate_files(Document &document, const ObjRef &root,
+                                              const std::vector<ObjRef> &files, Counts &counts) {
+  if (files.empty())
+    return {};
+  const auto kept = reachable_from_catalog(document);
+  const auto named =
+      associated_files(document, objects(document), folvex_model::pages::pages(document));
+  Array added;
+  for (const ObjRef &file : files)
+    if (kept.contains(file.num) && !named.contains(file))
+      added.emplace_back(file);
+  if (added.empty())
+    return {};
+  auto catalog_object = dictionary_object(document, root);
+  if (!catalog_object)
+    return std::unexpected(catalog_object.error());
+  Dict *cat = dict_of(*catalog_object);
+  Array af;
+  if (const Object *existing = cat->get("AF")) {
+    const auto resolved = document.resolve(*existing);
+    if (const auto *items = resolved->as_array())
+      af = *items;
+  }
+  counts.associated_files += added.size();
+  af.insert(af.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  cat->set("AF", Object(std::move(af)));
+  document.set(root.num, root.gen, std::move(*catalog_object));
   return {};
 }
 
@@ -353,7 +392,10 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
     fix_page_annotations(document, *dict, counts);
     document.set(page.id.num, page.id.gen, std::move(*object));
   }
-  if (auto done = object_pass(document, pdfa3, counts); !done)
+  std::vector<ObjRef> embedded_files;
+  if (auto done = object_pass(document, pdfa3, counts, embedded_files); !done)
+    return std::unexpected(done.error());
+  if (auto done = associate_files(document, *root, embedded_files, counts); !done)
     return std::unexpected(done.error());
   action_pass(document, counts);
 
@@ -363,6 +405,7 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
       {counts.images, "cleared image interpolation and alternates"},
       {counts.multimedia, "removed multimedia annotations"},
       {counts.embedded_files, "marked embedded files' relationship"},
+      {counts.associated_files, "associated embedded files with the document"},
   };
   for (const auto &[count, label] : lines)
     if (count != 0)

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
 #include "folvex/model/pages.h"
+#include "folvex/preflight/verify.h"
 
 namespace folvex_preflight::detail {
 
@@ -123,5 +125,13 @@ inline AnnotPages annotation_pages(const Document &document,
                          [&](const ObjRef &ref, std::size_t page) { index.emplace(ref, page); });
   return index;
 }
+
+// The object numbers a full save keeps: everything reachable from the catalog.
+std::unordered_set<std::uint32_t> reachable_from_catalog(const Document &document);
+
+// The file specifications (by reference) that some object's AF array names, inline annotations
+// included: an embedded file PDF/A-3 accepts is associated with the document or a part of it.
+std::unordered_set<ObjRef> associated_files(const Document &document, const ObjectList &list,
+                                           const std::vector<folvex_model::pages::Page> &pages);
 
 } // namespace folvex_preflight::detail

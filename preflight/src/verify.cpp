@@ -237,14 +237,28 @@ void check_stream(const Document &document, const Dict &dict, Issues &issues) {
   }
 }
 
-void check_embedded_file(const Dict &dict, bool pdfa3, Issues &issues) {
+// PDF/A-3 asks every embedded file to be associated with the document or a part of it, through
+// an AF array that names its specification; the association is looked for only on the
+// specifications a save keeps.
+struct Associations {
+  std::unordered_set<std::uint32_t> kept;
+  std::unordered_set<ObjRef> named;
+};
+
+void check_embedded_file(const ObjRef &ref, const Dict &dict, bool pdfa3,
+                         const std::optional<Associations> &associations, Issues &issues) {
   if (name_at(dict, "Type") != "Filespec" || !dict.contains("EF"))
     return;
-  if (!pdfa3)
+  if (!pdfa3) {
     issues.add("Embedded files must be PDF/A files themselves (use PDF/A-3 for others)", "6.8",
                false);
-  else if (!dict.contains("AFRelationship"))
+    return;
+  }
+  if (!dict.contains("AFRelationship"))
     issues.add("An embedded file has no AFRelationship", "6.8", true);
+  if (associations && associations->kept.contains(ref.num) && !associations->named.contains(ref))
+    issues.add("An embedded file isn't associated with the document (no /AF names it)", "6.8",
+               true);
 }
 
 } // namespace
@@ -266,6 +280,10 @@ Report verify(const Document &document, bool pdfa3) {
       issues.add(fmt::format("Page {} has additional actions", i + 1), "6.5.2", true, i);
 
   const AnnotPages annot_pages = annotation_pages(document, pages);
+  std::optional<Associations> associations;
+  if (pdfa3)
+    associations = Associations{reachable_from_catalog(document),
+                                associated_files(document, list, pages)};
   for (const auto &[ref, object] : list) {
     const Dict *dict = object->dict_or_stream_dict();
     if (!dict)
@@ -278,7 +296,7 @@ Report verify(const Document &document, bool pdfa3) {
       issues.add("A form field has additional actions", "6.5.2", true);
     if (object->as_stream())
       check_stream(document, *dict, issues);
-    check_embedded_file(*dict, pdfa3, issues);
+    check_embedded_file(ref, *dict, pdfa3, associations, issues);
   }
   // An annotation written inside a page's Annots is one by where it is, and is checked as one.
   each_inline_annotation(document, pages, [&](const Dict &annot, std::size_t page) {

@@ -593,6 +593,44 @@ TEST(Verify, CountsADefaultAppearanceFontOnlyWhereAViewerDrawsFromIt) {
   run_cases(cases);
 }
 
+// PDF/A-3 asks every embedded file a save keeps to be named by some AF array: the catalog's, a
+// page's or an annotation's.
+TEST(Verify, AnEmbeddedFileAtPdfa3bMustBeAssociatedWithTheDocument) {
+  const std::string names = "/Names << /EmbeddedFiles << /Names [(a.txt) 11 0 R] >> >>";
+  const Objects file = {
+      {11, "<< /Type /Filespec /F (a.txt) /EF << /F 14 0 R >> /AFRelationship /Data >>"},
+      {14, stream_text("/Type /EmbeddedFile", "hello")},
+      {15, "[11 0 R]"}};
+  const std::string three = identification("3", "B");
+  const Issue unassociated =
+      whole("An embedded file isn't associated with the document (no /AF names it)", "6.8", true);
+  std::vector<Case> cases;
+  cases.push_back({"named by nothing", {.catalog = names, .more = file, .packet = three}, true,
+                   {unassociated}});
+  cases.push_back({"the catalog's AF",
+                   {.catalog = names + " /AF [11 0 R]", .more = file, .packet = three}, true, {}});
+  cases.push_back({"an AF array object",
+                   {.catalog = names + " /AF 15 0 R", .more = file, .packet = three}, true, {}});
+  cases.push_back({"a page's AF",
+                   {.catalog = names, .page = "/AF [11 0 R]", .more = file, .packet = three}, true,
+                   {}});
+  cases.push_back({"an inline annotation's AF",
+                   {.catalog = names,
+                    .page = "/Annots [<< /Subtype /FileAttachment /Rect [0 0 0 0] /F 4 "
+                            "/FS 11 0 R /AF [11 0 R] >>]",
+                    .more = file,
+                    .packet = three},
+                   true, {}});
+  cases.push_back({"a specification nothing reaches is not saved", {.more = file, .packet = three},
+                   true, {}});
+  cases.push_back({"PDF/A-2b refuses it anyway",
+                   {.catalog = names, .more = file},
+                   false,
+                   {whole("Embedded files must be PDF/A files themselves (use PDF/A-3 for others)",
+                          "6.8", false)}});
+  run_cases(cases);
+}
+
 TEST(Verify, KeepsTheOrderOfTheChecksAndDropsLaterDuplicates) {
   Fixture f{.catalog = "/AA << >>",
             .page = "/AA << >> /Contents 11 0 R /Annots [13 0 R 14 0 R]",
