@@ -61,14 +61,19 @@ const std::vector<Fixture> &fixtures() {
        {no_xmp, no_intent, widget_bare, font_issue("Helvetica")},
        {"Helvetica"},
        {"Helvetica"}},
-      {"inline-freetext.pdf", {no_xmp, freetext_hidden, freetext_bare}, {}, {}, false,
+      {"inline-freetext.pdf",
+       {no_xmp, freetext_hidden, freetext_bare},
+       {},
+       {},
+       false,
        {"Helvetica"}},
       {"inline-freetext-shown.pdf", {no_xmp, no_intent, freetext_hidden}, {}, {}, true},
       {"default-rgb.pdf", {no_xmp}, {}, {}, true},
       {"default-gray.pdf", {no_xmp}, {}, {}, true},
       {"xref-19.pdf", {no_xmp, no_intent}, {}, {}, true},
       {"attachment.pdf",
-       {no_xmp, no_intent, "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)"},
+       {no_xmp, no_intent,
+        "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)"},
        {}},
   };
   return all;
@@ -137,7 +142,7 @@ std::vector<std::string> messages(const std::vector<folvex_preflight::Issue> &is
 
 // A file as qpdf's JSON shows it: values with references followed.
 class QpdfObjects {
- public:
+public:
   explicit QpdfObjects(const std::string &path)
       : parsed_(folvex_platform::json::parse(
             folvex_testing::run_tool({"qpdf", "--json=2", path}).output, 256)) {
@@ -160,13 +165,14 @@ class QpdfObjects {
     return deref(value ? value->find("/Root") : nullptr);
   }
   // The entry under each key in turn, references followed.
-  const json::Value *at(const json::Value *from, std::initializer_list<std::string_view> keys) const {
+  const json::Value *at(const json::Value *from,
+                        std::initializer_list<std::string_view> keys) const {
     for (const std::string_view key : keys)
       from = from && from->object() ? deref(from->find(key)) : nullptr;
     return from;
   }
 
- private:
+private:
   using Parsed = decltype(folvex_platform::json::parse(std::string(), 0));
   Parsed parsed_;
   const json::Value *objects_ = nullptr;
@@ -270,8 +276,8 @@ TEST(PdfaFixtures, AConvertedFileWithNineteenByteEntriesHasMetadataOthersRead) {
 TEST(PdfaFixtures, AnAnnotationWrittenInsideAPageIsMendedInTheSavedFile) {
   for (const char *tool : {"qpdf", "exiftool"})
     ASSERT_TRUE(folvex_testing::require_tool(tool));
-  for (const auto &[file, shown] : {std::pair{"inline-freetext.pdf", false},
-                                    std::pair{"inline-freetext-shown.pdf", true}}) {
+  for (const auto &[file, shown] :
+       {std::pair{"inline-freetext.pdf", false}, std::pair{"inline-freetext-shown.pdf", true}}) {
     SCOPED_TRACE(file);
     Session session;
     const auto id = open_bytes(session, read_shared(written() / file));

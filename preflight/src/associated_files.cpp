@@ -61,15 +61,14 @@ std::unordered_set<std::uint32_t> reachable_from_catalog(const Document &documen
 }
 
 std::unordered_set<ObjRef> associated_files(const Document &document, const ObjectList &list,
-                                           const std::vector<folvex_model::pages::Page> &pages) {
+                                            const std::vector<folvex_model::pages::Page> &pages) {
   std::unordered_set<ObjRef> associated;
   for (const auto &[ref, object] : list)
     if (const Dict *dict = object->dict_or_stream_dict())
       add_af_refs(document, *dict, associated);
-  each_inline_annotation(document, pages,
-                         [&](const Dict &annot, std::size_t) {
-                           add_af_refs(document, annot, associated);
-                         });
+  each_inline_annotation(document, pages, [&](const Dict &annot, std::size_t) {
+    add_af_refs(document, annot, associated);
+  });
   return associated;
 }
 

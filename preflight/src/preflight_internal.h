@@ -83,10 +83,10 @@ inline bool has_normal_appearance(const Document &document, const Dict &annot) {
   return ap.dict && ap.dict->contains("N");
 }
 
-// Calls take(reference, page index) for each reference in each page's Annots, in page order.
+// Calls take(item, page index) for each item of each page's Annots, in page order.
 template <typename Take>
-void each_listed_annotation(const Document &document,
-                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
+void each_annots_item(const Document &document, const std::vector<folvex_model::pages::Page> &pages,
+                      Take &&take) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const Object *annots = pages[i].dict.get("Annots");
     if (!annots)
@@ -94,9 +94,18 @@ void each_listed_annotation(const Document &document,
     const auto array = document.resolve(*annots);
     if (const auto *items = array->as_array())
       for (const Object &item : *items)
-        if (const auto ref = item.as_ref())
-          take(*ref, i);
+        take(item, i);
   }
+}
+
+// Calls take(reference, page index) for each reference in each page's Annots, in page order.
+template <typename Take>
+void each_listed_annotation(const Document &document,
+                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
+  each_annots_item(document, pages, [&](const Object &item, std::size_t page) {
+    if (const auto ref = item.as_ref())
+      take(*ref, page);
+  });
 }
 
 // Calls take(dictionary, page index) for each annotation written directly in a page's Annots
@@ -104,16 +113,10 @@ void each_listed_annotation(const Document &document,
 template <typename Take>
 void each_inline_annotation(const Document &document,
                             const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const Object *annots = pages[i].dict.get("Annots");
-    if (!annots)
-      continue;
-    const auto array = document.resolve(*annots);
-    if (const auto *items = array->as_array())
-      for (const Object &item : *items)
-        if (const Dict *dict = item.as_dict())
-          take(*dict, i);
-  }
+  each_annots_item(document, pages, [&](const Object &item, std::size_t page) {
+    if (const Dict *dict = item.as_dict())
+      take(*dict, page);
+  });
 }
 
 // Each annotation reference to the index of the first page (in page order) whose Annots lists it.
@@ -132,6 +135,6 @@ std::unordered_set<std::uint32_t> reachable_from_catalog(const Document &documen
 // The file specifications (by reference) that some object's AF array names, inline annotations
 // included: an embedded file PDF/A-3 accepts is associated with the document or a part of it.
 std::unordered_set<ObjRef> associated_files(const Document &document, const ObjectList &list,
-                                           const std::vector<folvex_model::pages::Page> &pages);
+                                            const std::vector<folvex_model::pages::Page> &pages);
 
 } // namespace folvex_preflight::detail

@@ -144,7 +144,8 @@ bool check_annotation(const Document &document, const Dict &dict, std::optional<
       issues.add(fmt::format("A {} annotation isn't set to print, or is hidden", shown), "6.3.2",
                  true, page);
   }
-  if (!has_normal_appearance(document, dict) && !popup && subtype != "Link" && !zero_size(document, dict))
+  if (!has_normal_appearance(document, dict) && !popup && subtype != "Link" &&
+      !zero_size(document, dict))
     issues.add(fmt::format("A {} annotation has no appearance stream", shown), "6.3.3", false, page);
   if (dict.contains("AA"))
     issues.add(fmt::format("A {} annotation has additional actions", shown), "6.5.2", true, page);
@@ -282,8 +283,8 @@ Report verify(const Document &document, bool pdfa3) {
   const AnnotPages annot_pages = annotation_pages(document, pages);
   std::optional<Associations> associations;
   if (pdfa3)
-    associations = Associations{reachable_from_catalog(document),
-                                associated_files(document, list, pages)};
+    associations =
+        Associations{reachable_from_catalog(document), associated_files(document, list, pages)};
   for (const auto &[ref, object] : list) {
     const Dict *dict = object->dict_or_stream_dict();
     if (!dict)

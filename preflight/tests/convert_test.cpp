@@ -235,8 +235,8 @@ TEST(Convert, AtPdfa3bAssociatesEachEmbeddedFileWithTheDocument) {
   };
   Document doc = build();
   const auto before = messages(folvex_preflight::verify(doc, true));
-  EXPECT_NE(std::ranges::find(before,
-                              "An embedded file isn't associated with the document (no /AF names it)"),
+  EXPECT_NE(std::ranges::find(
+                before, "An embedded file isn't associated with the document (no /AF names it)"),
             before.end());
   const auto converted = convert(doc, true);
   ASSERT_TRUE(converted) << converted.error().message();
@@ -250,8 +250,9 @@ TEST(Convert, AtPdfa3bAssociatesEachEmbeddedFileWithTheDocument) {
   const auto *af = catalog.get("AF");
   ASSERT_TRUE(af && af->as_array());
   // The page keeps its own association; the specification nothing reaches stays out.
-  EXPECT_EQ(*af->as_array(), (folvex_cos::object::Array{Object(folvex_cos::object::ObjRef{16, 0}),
-                                                        Object(folvex_cos::object::ObjRef{11, 0})}));
+  EXPECT_EQ(*af->as_array(),
+            (folvex_cos::object::Array{Object(folvex_cos::object::ObjRef{16, 0}),
+                                       Object(folvex_cos::object::ObjRef{11, 0})}));
 
   Document two = build();
   ASSERT_TRUE(convert(two, false));

@@ -529,21 +529,26 @@ TEST(Verify, ChecksAnnotationsWrittenInsideAPagesAnnots) {
         at_page(0, "A FreeText annotation has no appearance stream", "6.3.3", false)}});
   cases.push_back({"no Type, no P: an annotation by where it is",
                    {.page = "/Annots [<< /Subtype /Square /Rect [0 0 9 9] /F 4 >>]"},
-                   false, {at_page(0, "A Square annotation has no appearance stream", "6.3.3", false)}});
+                   false,
+                   {at_page(0, "A Square annotation has no appearance stream", "6.3.3", false)}});
   cases.push_back({"multimedia",
                    {.page = "/Annots [<< /Type /Annot /Subtype /RichMedia /Rect [0 0 9 9] >>]"},
-                   false, {at_page(0, "RichMedia annotations aren't allowed", "6.3.1", true)}});
-  cases.push_back({"additional actions",
-                   {.page = "/Annots [<< /Subtype /Text /Rect [0 0 9 9] /F 4 " + shown +
-                            " /AA << >> >>]",
-                    .more = {appearance}},
-                   false, {at_page(0, "A Text annotation has additional actions", "6.5.2", true)}});
+                   false,
+                   {at_page(0, "RichMedia annotations aren't allowed", "6.3.1", true)}});
+  cases.push_back(
+      {"additional actions",
+       {.page = "/Annots [<< /Subtype /Text /Rect [0 0 9 9] /F 4 " + shown + " /AA << >> >>]",
+        .more = {appearance}},
+       false,
+       {at_page(0, "A Text annotation has additional actions", "6.5.2", true)}});
   cases.push_back({"Popup and Link keep their exemptions; a sound one passes",
                    {.page = "/Annots [<< /Subtype /Popup /Rect [0 0 9 9] /F 0 >> "
                             "<< /Subtype /Link /Rect [0 0 9 9] /F 4 >> "
-                            "<< /Subtype /Text /Rect [0 0 9 9] /F 4 " + shown + " >>]",
+                            "<< /Subtype /Text /Rect [0 0 9 9] /F 4 " +
+                            shown + " >>]",
                     .more = {appearance}},
-                   false, {}});
+                   false,
+                   {}});
   cases.push_back(
       {"in an Annots array object of the second page",
        {.more = {{4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots 11 0 R >>"},
@@ -551,7 +556,8 @@ TEST(Verify, ChecksAnnotationsWrittenInsideAPagesAnnots) {
                  appearance},
         .kids = "3 0 R 4 0 R",
         .count = 2},
-       false, {at_page(1, "A Ink annotation isn't set to print, or is hidden", "6.3.2", true)}});
+       false,
+       {at_page(1, "A Ink annotation isn't set to print, or is hidden", "6.3.2", true)}});
   run_cases(cases);
 }
 
@@ -560,24 +566,26 @@ TEST(Verify, ChecksAnnotationsWrittenInsideAPagesAnnots) {
 TEST(Verify, CountsADefaultAppearanceFontOnlyWhereAViewerDrawsFromIt) {
   const auto form = [](const std::string &extra) {
     return "/AcroForm << /Fields [15 0 R 17 0 R] /DR << /Font << /Helv 11 0 R >> >> "
-           "/DA (/Helv 0 Tf 0 g) " + extra + " >>";
+           "/DA (/Helv 0 Tf 0 g) " +
+           extra + " >>";
   };
   const auto fields = [](const std::string &second_ap) {
-    return Objects{
-        {11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
-        {15, "<< /FT /Tx /T (a) /Kids [16 0 R] >>"},
-        {16, "<< /Parent 15 0 R /Type /Annot /Subtype /Widget /Rect [0 0 90 20] /F 4 "
-             "/AP << /N 12 0 R >> >>"},
-        {17, "<< /FT /Tx /T (b) /Type /Annot /Subtype /Widget /Rect [0 30 90 50] /F 4 "
-             "/DA (/Helv 12 Tf 0 g) " + second_ap + " >>"},
-        appearance};
+    return Objects{{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                   {15, "<< /FT /Tx /T (a) /Kids [16 0 R] >>"},
+                   {16, "<< /Parent 15 0 R /Type /Annot /Subtype /Widget /Rect [0 0 90 20] /F 4 "
+                        "/AP << /N 12 0 R >> >>"},
+                   {17, "<< /FT /Tx /T (b) /Type /Annot /Subtype /Widget /Rect [0 30 90 50] /F 4 "
+                        "/DA (/Helv 12 Tf 0 g) " +
+                            second_ap + " >>"},
+                   appearance};
   };
   const std::string annots = "/Annots [16 0 R 17 0 R]";
   const Issue helvetica = whole("The font Helvetica isn't embedded", "6.2.11.4", false);
   std::vector<Case> cases;
   cases.push_back({"every widget drawn by its appearance",
                    {.catalog = form(""), .page = annots, .more = fields("/AP << /N 12 0 R >>")},
-                   false, {}});
+                   false,
+                   {}});
   cases.push_back(
       {"one widget without an appearance",
        {.catalog = form(""), .page = annots, .more = fields("")},
@@ -585,7 +593,8 @@ TEST(Verify, CountsADefaultAppearanceFontOnlyWhereAViewerDrawsFromIt) {
        {at_page(0, "A Widget annotation has no appearance stream", "6.3.3", false), helvetica}});
   cases.push_back(
       {"the form asks viewers to make appearances",
-       {.catalog = form("/NeedAppearances true"), .page = annots,
+       {.catalog = form("/NeedAppearances true"),
+        .page = annots,
         .more = fields("/AP << /N 12 0 R >>")},
        false,
        {whole("The form asks viewers to make appearances (NeedAppearances)", "6.4.1", true),
@@ -605,14 +614,21 @@ TEST(Verify, AnEmbeddedFileAtPdfa3bMustBeAssociatedWithTheDocument) {
   const Issue unassociated =
       whole("An embedded file isn't associated with the document (no /AF names it)", "6.8", true);
   std::vector<Case> cases;
-  cases.push_back({"named by nothing", {.catalog = names, .more = file, .packet = three}, true,
+  cases.push_back({"named by nothing",
+                   {.catalog = names, .more = file, .packet = three},
+                   true,
                    {unassociated}});
   cases.push_back({"the catalog's AF",
-                   {.catalog = names + " /AF [11 0 R]", .more = file, .packet = three}, true, {}});
+                   {.catalog = names + " /AF [11 0 R]", .more = file, .packet = three},
+                   true,
+                   {}});
   cases.push_back({"an AF array object",
-                   {.catalog = names + " /AF 15 0 R", .more = file, .packet = three}, true, {}});
+                   {.catalog = names + " /AF 15 0 R", .more = file, .packet = three},
+                   true,
+                   {}});
   cases.push_back({"a page's AF",
-                   {.catalog = names, .page = "/AF [11 0 R]", .more = file, .packet = three}, true,
+                   {.catalog = names, .page = "/AF [11 0 R]", .more = file, .packet = three},
+                   true,
                    {}});
   cases.push_back({"an inline annotation's AF",
                    {.catalog = names,
@@ -620,9 +636,10 @@ TEST(Verify, AnEmbeddedFileAtPdfa3bMustBeAssociatedWithTheDocument) {
                             "/FS 11 0 R /AF [11 0 R] >>]",
                     .more = file,
                     .packet = three},
-                   true, {}});
-  cases.push_back({"a specification nothing reaches is not saved", {.more = file, .packet = three},
-                   true, {}});
+                   true,
+                   {}});
+  cases.push_back(
+      {"a specification nothing reaches is not saved", {.more = file, .packet = three}, true, {}});
   cases.push_back({"PDF/A-2b refuses it anyway",
                    {.catalog = names, .more = file},
                    false,
