@@ -219,7 +219,7 @@ void fix_page_annotations(Document &document, Dict &page, Counts &counts) {
 }
 
 std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts &counts,
-                                          std::vector<ObjRef> &unassociated) {
+                                          std::vector<ObjRef> &embedded_files) {
   const ObjectList list = objects(document);
   std::vector<folvex_model::pages::Page> pages;
   std::optional<std::unordered_map<ObjRef, std::vector<std::size_t>>> holders;
@@ -279,7 +279,7 @@ std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts
         document.set(ref.num, ref.gen, Object(std::move(copy)));
         ++counts.embedded_files;
       }
-      unassociated.push_back(ref);
+      embedded_files.push_back(ref); // associated afterwards unless an AF names it
     }
   }
   return {};
