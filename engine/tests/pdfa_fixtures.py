@@ -2,8 +2,9 @@
 embedded TrueType face), files written object by object (a TrueType program whose bytes hold
 " k ", an ICC profile stream holding " K ", inline and indirect font dictionaries, a /FontFile3
 that names no object, fonts only in the form's /DR, a field that names one, DefaultRGB and
-DefaultGray pages, 19-byte cross-reference entries) and one of them rewritten by qpdf into object
-streams."""
+DefaultGray pages, 19-byte cross-reference entries, form widgets drawn by their appearances or
+left to their default appearance, FreeText annotations written inside a page's /Annots) and two of
+them rewritten by qpdf: into object streams, and with a file attached."""
 import os
 import subprocess
 import sys
@@ -122,6 +123,37 @@ def main(folder):
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>",
         stream(b"/Type /XObject /Subtype /Form /BBox [0 0 180 20]", b"")])
+    # A form whose default appearance names the /DR's Helvetica while each widget's appearance
+    # draws in an embedded face; then the same with the second widget left without one.
+    shown = stream(b"/Type /XObject /Subtype /Form /BBox [0 0 180 20] "
+                   b"/Resources << /Font << /F1 8 0 R >> >>",
+                   b"0 g BT /F1 12 Tf 2 5 Td (Archive me) Tj ET")
+    for name, second_ap in (("dr-field-embedded.pdf", b"/AP << /N 7 0 R >> "),
+                            ("dr-field-bare.pdf", b"")):
+        write(os.path.join(folder, name), [
+            b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] "
+            b"/DR << /Font << /Helv 6 0 R >> >> /DA (/Helv 0 Tf 0 g) >> >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Annots [4 0 R 5 0 R] >>",
+            b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (first) /Rect [20 20 200 40] /F 4 "
+            b"/P 3 0 R /AP << /N 7 0 R >> >>",
+            b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (second) /Rect [20 60 200 80] /F 4 "
+            b"/P 3 0 R /DA (/Helv 12 Tf 0 g) " + second_ap + b">>",
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            shown,
+            truetype.replace(b"6 0 R", b"9 0 R"),
+            descriptor + b"/FontFile2 10 0 R >>",
+            stream(b"/Length1 " + str(len(program)).encode(), program)])
+    # A FreeText annotation written inside the page's /Annots, with no /F, without and with an
+    # appearance (a drawn frame).
+    note = b"/Type /Annot /Subtype /FreeText /Rect [20 20 200 60] /Contents (Note) " \
+        b"/DA (/Helv 12 Tf 0 g)"
+    page_file(os.path.join(folder, "inline-freetext.pdf"),
+              b"<< >> /Annots [<< " + note + b" >>]", b"")
+    page_file(os.path.join(folder, "inline-freetext-shown.pdf"),
+              b"<< >> /Annots [<< " + note + b" /AP << /N 5 0 R >> >>]", b"",
+              more=[stream(b"/Type /XObject /Subtype /Form /BBox [0 0 180 40]",
+                           b"0 G 1 w 0.5 0.5 179 39 re S")])
     # Device colour replaced by calibrated defaults of the same resources.
     page_file(os.path.join(folder, "default-rgb.pdf"),
               b"<< /ColorSpace << /DefaultRGB [/ICCBased 5 0 R] >> >>",
@@ -137,6 +169,12 @@ def main(folder):
                     stream(b"/Length1 " + str(len(program)).encode(), program),
                     b"<< /Title (Nineteen) >>"],
               eol=b"\n", trailer=b"/Info 8 0 R ")
+    # A conforming page with a text file attached by qpdf.
+    attached = os.path.join(folder, "note.txt")
+    with open(attached, "w") as f:
+        f.write("kept with the archive\n")
+    subprocess.run(["qpdf", os.path.join(folder, "truetype-k.pdf"), "--add-attachment", attached,
+                    "--key=note.txt", "--", os.path.join(folder, "attachment.pdf")], check=True)
     # The embedded reportlab page with its objects packed into object streams.
     subprocess.run(["qpdf", "--object-streams=generate",
                     os.path.join(folder, "reportlab-embedded.pdf"),

@@ -21,6 +21,7 @@ using namespace folvex_engine_tests;
 
 using folvex_engine::Session;
 using folvex_engine::edits::SaveAsPdfA;
+namespace json = folvex_platform::json;
 
 constexpr const char *no_xmp = "The document has no XMP metadata";
 constexpr const char *no_intent = "Device colour is used, but there is no PDF/A output intent";
@@ -33,7 +34,14 @@ struct Fixture {
   std::set<std::string> unembedded;
   std::set<std::string> form_only = {}; // named by a field's /DA only, which pdffonts doesn't read
   bool claims = false;                  // after conversion
+  // Unembedded faces pdffonts lists from the appearance a reader makes for an annotation that
+  // has none: the document itself has no such font (and reports the missing appearance).
+  std::set<std::string> reader_made = {};
 };
+
+constexpr const char *widget_bare = "A Widget annotation has no appearance stream";
+constexpr const char *freetext_hidden = "A FreeText annotation isn't set to print, or is hidden";
+constexpr const char *freetext_bare = "A FreeText annotation has no appearance stream";
 
 const std::vector<Fixture> &fixtures() {
   static const std::vector<Fixture> all = {
@@ -46,10 +54,27 @@ const std::vector<Fixture> &fixtures() {
       {"indirect-font.pdf", {no_xmp, font_issue("Times-Roman")}, {"Times-Roman"}},
       {"fontfile3-nowhere.pdf", {no_xmp, font_issue("Courier")}, {"Courier"}},
       {"dr-only.pdf", {no_xmp}, {}, {}, true},
-      {"dr-field.pdf", {no_xmp, font_issue("Helvetica")}, {"Helvetica"}, {"Helvetica"}},
+      // The widget's appearance draws nothing in the /DA's Helvetica, so the face isn't used.
+      {"dr-field.pdf", {no_xmp}, {}, {}, true},
+      {"dr-field-embedded.pdf", {no_xmp, no_intent}, {}, {}, true},
+      {"dr-field-bare.pdf",
+       {no_xmp, no_intent, widget_bare, font_issue("Helvetica")},
+       {"Helvetica"},
+       {"Helvetica"}},
+      {"inline-freetext.pdf",
+       {no_xmp, freetext_hidden, freetext_bare},
+       {},
+       {},
+       false,
+       {"Helvetica"}},
+      {"inline-freetext-shown.pdf", {no_xmp, no_intent, freetext_hidden}, {}, {}, true},
       {"default-rgb.pdf", {no_xmp}, {}, {}, true},
       {"default-gray.pdf", {no_xmp}, {}, {}, true},
       {"xref-19.pdf", {no_xmp, no_intent}, {}, {}, true},
+      {"attachment.pdf",
+       {no_xmp, no_intent,
+        "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)"},
+       {}},
   };
   return all;
 }
@@ -115,36 +140,61 @@ std::vector<std::string> messages(const std::vector<folvex_preflight::Issue> &is
   return out;
 }
 
-// Whether qpdf's JSON of a file shows a catalog /OutputIntents entry with a /DestOutputProfile.
-bool has_intent_with_profile(const std::string &qpdf_json) {
-  namespace json = folvex_platform::json;
-  const auto parsed = json::parse(qpdf_json, 256);
-  if (!parsed)
-    return false;
-  const json::Value *qpdf = parsed->find("qpdf");
-  if (!qpdf || !qpdf->array() || qpdf->array()->size() < 2)
-    return false;
-  const json::Value &objects = (*qpdf->array())[1];
-  // A value, or the value of the object a reference string names.
-  const auto deref = [&](const json::Value *v) -> const json::Value * {
-    if (v && v->string()) {
-      const json::Value *object = objects.find("obj:" + *v->string());
+// A file as qpdf's JSON shows it: values with references followed.
+class QpdfObjects {
+public:
+  explicit QpdfObjects(const std::string &path)
+      : parsed_(folvex_platform::json::parse(
+            folvex_testing::run_tool({"qpdf", "--json=2", path}).output, 256)) {
+    EXPECT_TRUE(parsed_);
+    const json::Value *qpdf = parsed_ ? parsed_->find("qpdf") : nullptr;
+    if (qpdf && qpdf->array() && qpdf->array()->size() >= 2)
+      objects_ = &(*qpdf->array())[1];
+  }
+  // A value, or the value of the object a reference string ("12 0 R") names.
+  const json::Value *deref(const json::Value *v) const {
+    if (v && v->string() && v->string()->ends_with(" R") && objects_) {
+      const json::Value *object = objects_->find("obj:" + *v->string());
       return object ? object->find("value") : nullptr;
     }
     return v;
-  };
-  const json::Value *trailer = objects.find("trailer");
-  const json::Value *root = trailer && trailer->find("value")
-                                ? trailer->find("value")->find("/Root")
-                                : nullptr;
-  const json::Value *catalog = deref(root);
-  const json::Value *intents = catalog ? deref(catalog->find("/OutputIntents")) : nullptr;
+  }
+  const json::Value *catalog() const {
+    const json::Value *trailer = objects_ ? objects_->find("trailer") : nullptr;
+    const json::Value *value = trailer ? trailer->find("value") : nullptr;
+    return deref(value ? value->find("/Root") : nullptr);
+  }
+  // The entry under each key in turn, references followed.
+  const json::Value *at(const json::Value *from,
+                        std::initializer_list<std::string_view> keys) const {
+    for (const std::string_view key : keys)
+      from = from && from->object() ? deref(from->find(key)) : nullptr;
+    return from;
+  }
+
+private:
+  using Parsed = decltype(folvex_platform::json::parse(std::string(), 0));
+  Parsed parsed_;
+  const json::Value *objects_ = nullptr;
+};
+
+// Whether qpdf shows a catalog /OutputIntents entry with a /DestOutputProfile.
+bool has_intent_with_profile(const std::string &path) {
+  const QpdfObjects file(path);
+  const json::Value *intents = file.at(file.catalog(), {"/OutputIntents"});
   if (!intents || !intents->array())
     return false;
   return std::ranges::any_of(*intents->array(), [&](const json::Value &intent) {
-    const json::Value *dict = deref(&intent);
+    const json::Value *dict = file.deref(&intent);
     return dict && dict->find("/DestOutputProfile");
   });
+}
+
+// Whether exiftool reads the PDF/A identification part and conformance given.
+bool claims_pdfa(const std::string &path, char part) {
+  const auto xmp = folvex_testing::run_tool({"exiftool", "-XMP-pdfaid:all", "-s", path});
+  return std::regex_search(xmp.output, std::regex(std::string(R"(Part\s*:\s*)") + part)) &&
+         std::regex_search(xmp.output, std::regex(R"(Conformance\s*:\s*B)"));
 }
 
 TEST(PdfaFixtures, EachFileIsCheckedAsItsClausesSayAndPdffontsAgreesOnEmbedding) {
@@ -162,6 +212,7 @@ TEST(PdfaFixtures, EachFileIsCheckedAsItsClausesSayAndPdffontsAgreesOnEmbedding)
     std::set<std::string> listed_unembedded;
     std::ranges::set_difference(f.unembedded, f.form_only,
                                 std::inserter(listed_unembedded, listed_unembedded.end()));
+    listed_unembedded.insert(f.reader_made.begin(), f.reader_made.end());
     EXPECT_EQ(faces.not_embedded, listed_unembedded);
     for (const auto &face : faces.embedded)
       EXPECT_FALSE(reported.contains(face)) << face;
@@ -195,8 +246,7 @@ TEST(PdfaFixtures, AConvertedFileClaimsPdfaExactlyWhenItsCheckIsEmpty) {
     EXPECT_EQ(sections, 1u);
 
     const auto xmp = folvex_testing::run_tool({"exiftool", "-XMP-pdfaid:all", "-s", saved->path});
-    const bool claims = std::regex_search(xmp.output, std::regex(R"(Part\s*:\s*2)")) &&
-                        std::regex_search(xmp.output, std::regex(R"(Conformance\s*:\s*B)"));
+    const bool claims = claims_pdfa(saved->path, '2');
     const auto issues = checked(bytes);
     EXPECT_EQ(claims, issues.empty()) << xmp.output;
     EXPECT_EQ(claims, f.claims) << testing::PrintToString(messages(issues));
@@ -206,8 +256,7 @@ TEST(PdfaFixtures, AConvertedFileClaimsPdfaExactlyWhenItsCheckIsEmpty) {
     }
     const Faces faces = pdffonts(saved->path);
     EXPECT_TRUE(faces.not_embedded.empty()) << testing::PrintToString(faces.not_embedded);
-    EXPECT_TRUE(has_intent_with_profile(
-        folvex_testing::run_tool({"qpdf", "--json=2", saved->path}).output));
+    EXPECT_TRUE(has_intent_with_profile(saved->path));
   }
 }
 
@@ -220,6 +269,73 @@ TEST(PdfaFixtures, AConvertedFileWithNineteenByteEntriesHasMetadataOthersRead) {
   const auto saved = save_checked(session, id);
   const auto read = folvex_testing::run_tool({"exiftool", "-XMP-dc:Title", "-s3", saved->path});
   EXPECT_EQ(read.output, "Nineteen\n");
+}
+
+// A FreeText annotation written inside the page's /Annots gets its print flag in the saved file;
+// with an appearance the file then claims PDF/A-2b, without one it claims nothing.
+TEST(PdfaFixtures, AnAnnotationWrittenInsideAPageIsMendedInTheSavedFile) {
+  for (const char *tool : {"qpdf", "exiftool"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  for (const auto &[file, shown] :
+       {std::pair{"inline-freetext.pdf", false}, std::pair{"inline-freetext-shown.pdf", true}}) {
+    SCOPED_TRACE(file);
+    Session session;
+    const auto id = open_bytes(session, read_shared(written() / file));
+    ASSERT_TRUE(session.apply(id, SaveAsPdfA{0}));
+    const auto saved = save_checked(session, id);
+    const QpdfObjects qpdf(saved->path);
+    const json::Value *kids = qpdf.at(qpdf.catalog(), {"/Pages", "/Kids"});
+    ASSERT_TRUE(kids && kids->array() && !kids->array()->empty());
+    const json::Value *annots = qpdf.at(qpdf.deref(&kids->array()->front()), {"/Annots"});
+    ASSERT_TRUE(annots && annots->array() && annots->array()->size() == 1);
+    const json::Value *note = qpdf.deref(&annots->array()->front());
+    ASSERT_TRUE(note && note->find("/F") && note->find("/F")->is_number());
+    EXPECT_EQ(note->find("/F")->number(), 4);
+    EXPECT_EQ(note->find("/AP") != nullptr, shown);
+    EXPECT_EQ(claims_pdfa(saved->path, '2'), shown);
+    const auto issues = messages(checked(read_shared(saved->path)));
+    EXPECT_EQ(issues.empty(), shown) << testing::PrintToString(issues);
+  }
+}
+
+// PDF/A-3b of a file qpdf attached a file to: the catalog's /AF names the attachment's file
+// specification, the attachment stays, and the saved file's check is empty.
+TEST(PdfaFixtures, APdfa3bConversionAssociatesTheAttachmentWithTheDocument) {
+  for (const char *tool : {"qpdf", "exiftool"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  const auto input = read_shared(written() / "attachment.pdf");
+  auto original = folvex_cos::document::Document::open_with_stream_limit(
+      input, std::nullopt, folvex_cos::document::max_stream_limit);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(messages(folvex_preflight::verify(*original, true).issues),
+            (std::vector<std::string>{
+                no_xmp, no_intent, "An embedded file has no AFRelationship",
+                "An embedded file isn't associated with the document (no /AF names it)"}));
+  Session session;
+  const auto id = open_bytes(session, input);
+  ASSERT_TRUE(session.apply(id, SaveAsPdfA{1}));
+  const auto saved = save_checked(session, id);
+
+  const QpdfObjects qpdf(saved->path);
+  const json::Value *names = qpdf.at(qpdf.catalog(), {"/Names", "/EmbeddedFiles", "/Names"});
+  ASSERT_TRUE(names && names->array() && names->array()->size() == 2);
+  const json::Value *spec = &(*names->array())[1];
+  ASSERT_TRUE(spec->string()) << "the specification is an object of its own";
+  const json::Value *af = qpdf.at(qpdf.catalog(), {"/AF"});
+  ASSERT_TRUE(af && af->array());
+  EXPECT_EQ(*af->array(), json::Array{*spec});
+  const json::Value *relationship = qpdf.at(qpdf.deref(spec), {"/AFRelationship"});
+  ASSERT_TRUE(relationship && relationship->string());
+  EXPECT_EQ(*relationship->string(), "/Unspecified");
+
+  const auto shown = folvex_testing::run_tool({"qpdf", "--show-attachment=note.txt", saved->path});
+  EXPECT_EQ(shown.output, "kept with the archive\n");
+  EXPECT_TRUE(claims_pdfa(saved->path, '3'));
+  auto reopened = folvex_cos::document::Document::open_with_stream_limit(
+      read_shared(saved->path), std::nullopt, folvex_cos::document::max_stream_limit);
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(folvex_preflight::verify(*reopened, true).issues.empty())
+      << testing::PrintToString(messages(folvex_preflight::verify(*reopened, true).issues));
 }
 
 } // namespace pdfa_fixtures_test

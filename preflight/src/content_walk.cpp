@@ -64,12 +64,16 @@ class Walker {
     }
   }
 
-  // The fonts that the form's fields' default appearances name, found in the form's /DR.
+  // The fonts that the form's fields' default appearances name, found in the form's /DR. A
+  // default appearance draws only where a viewer makes the appearance: for a widget without a
+  // normal appearance, or for every widget when the form asks viewers to make them.
   void fields() {
     const Dict cat = catalog(document_);
     const Resolved form = dict_under(document_, cat, "AcroForm");
     if (!form.dict)
       return;
+    const Object *need = form.dict->get("NeedAppearances");
+    viewer_draws_all_ = need && need->as_bool() == true;
     Context context;
     if (const Object *dr = form.dict->get("DR"))
       context = context_of(dr, nullptr);
@@ -319,7 +323,8 @@ class Walker {
     });
   }
 
-  // Field nodes, each once; a node without kids is drawn with its own or the nearest /DA.
+  // Field nodes, each once; a node without kids that has no appearance of its own is drawn with
+  // its own or the nearest /DA.
   void field_kids(const Object &kids, const std::string &inherited, const Context &dr) {
     const auto array = document_.resolve(kids);
     const auto *items = array->as_array();
@@ -339,6 +344,8 @@ class Walker {
         field_kids(*below, da, dr);
         continue;
       }
+      if (!viewer_draws_all_ && has_normal_appearance(document_, *field))
+        continue; // drawn by its appearance, whose fonts count where a page shows it
       std::unordered_set<std::string> names;
       const auto *data = reinterpret_cast<const std::uint8_t *>(da.data());
       folvex_content::parse_each(std::span(data, da.size()), [&](const folvex_content::Op &op) {
@@ -352,6 +359,7 @@ class Walker {
 
   const Document &document_;
   bool fonts_;
+  bool viewer_draws_all_ = false; // NeedAppearances: every widget drawn from its /DA
   ContentWalk out_;
   std::unordered_set<std::uint32_t> seen_;        // content, resources, annotations
   std::unordered_set<std::uint32_t> fonts_seen_;  // fonts named

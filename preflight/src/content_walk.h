@@ -13,8 +13,9 @@ namespace folvex_preflight::detail {
 
 struct ContentWalk {
   DeviceColourUse colour;
-  // Every font that a Tf of the walked content or a form field's default appearance names, in
-  // the order first named; a font object once, a font written inline once per stream naming it.
+  // Every font that a Tf of the walked content names, or the default appearance of a widget a
+  // viewer draws itself (one without a normal appearance, or any under NeedAppearances), in the
+  // order first named; a font object once, a font written inline once per stream naming it.
   std::vector<folvex_cos::object::Dict> fonts;
 };
 

@@ -1,6 +1,7 @@
 // The conversion's steps in order: encryption, the catalog's actions, JavaScript and form flag,
-// the output intent, a fresh XMP packet, pages, a pass over every object, a pass over actions,
-// the counts, and a new check that decides whether the packet identifies the file.
+// the output intent, a fresh XMP packet, pages with the annotations written inside them, a pass
+// over every object, the embedded files' association (PDF/A-3b), a pass over actions, the
+// counts, and a new check that decides whether the packet identifies the file.
 #include "folvex/preflight/convert.h"
 
 #include <fmt/format.h>
@@ -28,6 +29,7 @@ struct Counts {
   std::size_t images = 0;
   std::size_t multimedia = 0;
   std::size_t embedded_files = 0;
+  std::size_t associated_files = 0;
 };
 
 // The object under ref fetched and copied; a dictionary or a stream, else "not a dictionary".
@@ -157,7 +159,67 @@ bool remove_actions(const Document &document, Dict &dict) {
   return removed;
 }
 
-std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts &counts) {
+// An annotation's actions and flags, on a copy of its dictionary; answers whether it changed.
+bool fix_annotation(const Document &document, Dict &annot, Counts &counts) {
+  bool changed = false;
+  if (remove_actions(document, annot)) {
+    ++counts.actions;
+    changed = true;
+  }
+  if (name_at(annot, "Subtype") != "Popup") {
+    const Object *flags = annot.get("F");
+    const std::int64_t f = flags ? flags->as_int().value_or(0) : 0;
+    const std::int64_t wanted = (f & ~annotation_flags_checked) | print_flag;
+    if (wanted != f) {
+      annot.set("F", Object(wanted));
+      ++counts.annotation_flags;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The annotations written inside an Annots array, fixed as the object pass fixes annotation
+// objects: a multimedia one is left out, the others get their actions and flags mended.
+bool fix_inline_annotations(const Document &document, Array &annots, Counts &counts) {
+  bool changed = false;
+  Array kept;
+  kept.reserve(annots.size());
+  for (Object &item : annots) {
+    if (Dict *annot = item.as_dict_mut()) {
+      if (const auto subtype = name_at(*annot, "Subtype");
+          subtype && is_multimedia_subtype(*subtype)) {
+        ++counts.multimedia;
+        changed = true;
+        continue;
+      }
+      changed = fix_annotation(document, *annot, counts) || changed;
+    }
+    kept.push_back(std::move(item));
+  }
+  annots = std::move(kept);
+  return changed;
+}
+
+// A page's inline annotations, in its own Annots array or in the array object it names.
+void fix_page_annotations(Document &document, Dict &page, Counts &counts) {
+  Object *entry = page.get_mut("Annots");
+  if (!entry)
+    return;
+  if (Array *direct = entry->as_array_mut()) {
+    fix_inline_annotations(document, *direct, counts);
+    return;
+  }
+  const auto ref = entry->as_ref();
+  if (!ref)
+    return;
+  Object held = *document.get(ref->num);
+  if (Array *items = held.as_array_mut(); items && fix_inline_annotations(document, *items, counts))
+    document.set(ref->num, ref->gen, std::move(held));
+}
+
+std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts &counts,
+                                          std::vector<ObjRef> &embedded_files) {
   const ObjectList list = objects(document);
   std::vector<folvex_model::pages::Page> pages;
   std::optional<std::unordered_map<ObjRef, std::vector<std::size_t>>> holders;
@@ -184,19 +246,11 @@ std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts
     if (!is_stream && (type == "Annot" || dict->contains("FT"))) {
       Dict copy = *dict;
       bool changed = false;
-      if (remove_actions(document, copy)) {
+      if (type == "Annot") {
+        changed = fix_annotation(document, copy, counts);
+      } else if (remove_actions(document, copy)) {
         ++counts.actions;
         changed = true;
-      }
-      if (type == "Annot" && subtype != "Popup") {
-        const Object *flags = copy.get("F");
-        const std::int64_t f = flags ? flags->as_int().value_or(0) : 0;
-        const std::int64_t wanted = (f & ~annotation_flags_checked) | print_flag;
-        if (wanted != f) {
-          copy.set("F", Object(wanted));
-          ++counts.annotation_flags;
-          changed = true;
-        }
       }
       if (changed)
         document.set(ref.num, ref.gen, Object(std::move(copy)));
@@ -218,13 +272,50 @@ std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts
       }
       continue;
     }
-    if (pdfa3 && type == "Filespec" && dict->contains("EF") && !dict->contains("AFRelationship")) {
-      Dict copy = *dict;
-      copy.set("AFRelationship", Object::name("Unspecified"));
-      document.set(ref.num, ref.gen, Object(std::move(copy)));
-      ++counts.embedded_files;
+    if (pdfa3 && type == "Filespec" && dict->contains("EF")) {
+      if (!dict->contains("AFRelationship")) {
+        Dict copy = *dict;
+        copy.set("AFRelationship", Object::name("Unspecified"));
+        document.set(ref.num, ref.gen, Object(std::move(copy)));
+        ++counts.embedded_files;
+      }
+      embedded_files.push_back(ref); // associated afterwards unless an AF names it
     }
   }
+  return {};
+}
+
+// PDF/A-3 asks every embedded file to be associated with the document or a part of it: the
+// specifications a save keeps that no AF array names yet join the catalog's AF, after the ones
+// there. One that nothing reaches any more stays out, so that a removed attachment isn't
+// brought back.
+std::expected<void, CosError> associate_files(Document &document, const ObjRef &root,
+                                              const std::vector<ObjRef> &files, Counts &counts) {
+  if (files.empty())
+    return {};
+  const auto kept = reachable_from_catalog(document);
+  const auto named =
+      associated_files(document, objects(document), folvex_model::pages::pages(document));
+  Array added;
+  for (const ObjRef &file : files)
+    if (kept.contains(file.num) && !named.contains(file))
+      added.emplace_back(file);
+  if (added.empty())
+    return {};
+  auto catalog_object = dictionary_object(document, root);
+  if (!catalog_object)
+    return std::unexpected(catalog_object.error());
+  Dict *cat = dict_of(*catalog_object);
+  Array af;
+  if (const Object *existing = cat->get("AF")) {
+    const auto resolved = document.resolve(*existing);
+    if (const auto *items = resolved->as_array())
+      af = *items;
+  }
+  counts.associated_files += added.size();
+  af.insert(af.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  cat->set("AF", Object(std::move(af)));
+  document.set(root.num, root.gen, std::move(*catalog_object));
   return {};
 }
 
@@ -295,11 +386,16 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
     auto object = dictionary_object(document, page.id);
     if (!object)
       return std::unexpected(object.error());
-    if (dict_of(*object)->remove("AA"))
+    Dict *dict = dict_of(*object);
+    if (dict->remove("AA"))
       ++counts.actions;
+    fix_page_annotations(document, *dict, counts);
     document.set(page.id.num, page.id.gen, std::move(*object));
   }
-  if (auto done = object_pass(document, pdfa3, counts); !done)
+  std::vector<ObjRef> embedded_files;
+  if (auto done = object_pass(document, pdfa3, counts, embedded_files); !done)
+    return std::unexpected(done.error());
+  if (auto done = associate_files(document, *root, embedded_files, counts); !done)
     return std::unexpected(done.error());
   action_pass(document, counts);
 
@@ -309,6 +405,7 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
       {counts.images, "cleared image interpolation and alternates"},
       {counts.multimedia, "removed multimedia annotations"},
       {counts.embedded_files, "marked embedded files' relationship"},
+      {counts.associated_files, "associated embedded files with the document"},
   };
   for (const auto &[count, label] : lines)
     if (count != 0)

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
 #include "folvex/model/pages.h"
+#include "folvex/preflight/verify.h"
 
 namespace folvex_preflight::detail {
 
@@ -75,10 +77,16 @@ inline Resolved dict_under(const Document &document, const Dict &dict, std::stri
   return out;
 }
 
-// Calls take(reference, page index) for each reference in each page's Annots, in page order.
+// Whether an annotation has a normal appearance: AP resolves to a dictionary with an N key.
+inline bool has_normal_appearance(const Document &document, const Dict &annot) {
+  const Resolved ap = dict_under(document, annot, "AP");
+  return ap.dict && ap.dict->contains("N");
+}
+
+// Calls take(item, page index) for each item of each page's Annots, in page order.
 template <typename Take>
-void each_listed_annotation(const Document &document,
-                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
+void each_annots_item(const Document &document, const std::vector<folvex_model::pages::Page> &pages,
+                      Take &&take) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const Object *annots = pages[i].dict.get("Annots");
     if (!annots)
@@ -86,9 +94,29 @@ void each_listed_annotation(const Document &document,
     const auto array = document.resolve(*annots);
     if (const auto *items = array->as_array())
       for (const Object &item : *items)
-        if (const auto ref = item.as_ref())
-          take(*ref, i);
+        take(item, i);
   }
+}
+
+// Calls take(reference, page index) for each reference in each page's Annots, in page order.
+template <typename Take>
+void each_listed_annotation(const Document &document,
+                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
+  each_annots_item(document, pages, [&](const Object &item, std::size_t page) {
+    if (const auto ref = item.as_ref())
+      take(*ref, page);
+  });
+}
+
+// Calls take(dictionary, page index) for each annotation written directly in a page's Annots
+// (not as an object of its own), in page order: the object pass never meets these.
+template <typename Take>
+void each_inline_annotation(const Document &document,
+                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
+  each_annots_item(document, pages, [&](const Object &item, std::size_t page) {
+    if (const Dict *dict = item.as_dict())
+      take(*dict, page);
+  });
 }
 
 // Each annotation reference to the index of the first page (in page order) whose Annots lists it.
@@ -100,5 +128,13 @@ inline AnnotPages annotation_pages(const Document &document,
                          [&](const ObjRef &ref, std::size_t page) { index.emplace(ref, page); });
   return index;
 }
+
+// The object numbers a full save keeps: everything reachable from the catalog.
+std::unordered_set<std::uint32_t> reachable_from_catalog(const Document &document);
+
+// The file specifications (by reference) that some object's AF array names, inline annotations
+// included: an embedded file PDF/A-3 accepts is associated with the document or a part of it.
+std::unordered_set<ObjRef> associated_files(const Document &document, const ObjectList &list,
+                                            const std::vector<folvex_model::pages::Page> &pages);
 
 } // namespace folvex_preflight::detail

@@ -1,6 +1,6 @@
 // The PDF/A check: metadata, encryption, colour, catalog actions, pages, one pass over every
-// object, then the fonts the pages and the form's fields use, in that order; later duplicates of
-// an issue are dropped.
+// object, the annotations written inside pages' Annots, then the fonts the pages and the form's
+// fields use, in that order; later duplicates of an issue are dropped.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -110,11 +110,6 @@ void check_catalog(const Document &document, const Dict &cat, Issues &issues) {
   }
 }
 
-bool has_appearance(const Document &document, const Dict &annot) {
-  const Resolved ap = dict_under(document, annot, "AP");
-  return ap.dict && ap.dict->contains("N");
-}
-
 bool zero_size(const Document &document, const Dict &annot) {
   const Object *rect = annot.get("Rect");
   if (!rect)
@@ -131,18 +126,11 @@ bool zero_size(const Document &document, const Dict &annot) {
          std::fabs(numbers[3] - numbers[1]) < zero_extent;
 }
 
-// Test b; answers whether the remaining tests of the object are skipped.
-bool check_annotation(const Document &document, const ObjRef &ref, const Dict &dict,
-                      const AnnotPages &pages, Issues &issues) {
-  const auto type = name_at(dict, "Type");
+// Test b on an annotation, on `page` when known; answers whether the remaining tests of the
+// object are skipped.
+bool check_annotation(const Document &document, const Dict &dict, std::optional<std::size_t> page,
+                      Issues &issues) {
   const auto subtype = name_at(dict, "Subtype");
-  const bool annotation =
-      type == "Annot" || (subtype && dict.contains("Rect") && dict.contains("P"));
-  if (!annotation)
-    return false;
-  std::optional<std::size_t> page;
-  if (const auto found = pages.find(ref); found != pages.end())
-    page = found->second;
   const std::string shown = shown_name(subtype.value_or(""));
   if (subtype && is_multimedia_subtype(*subtype)) {
     issues.add(fmt::format("{} annotations aren't allowed", shown), "6.3.1", true, page);
@@ -156,11 +144,25 @@ bool check_annotation(const Document &document, const ObjRef &ref, const Dict &d
       issues.add(fmt::format("A {} annotation isn't set to print, or is hidden", shown), "6.3.2",
                  true, page);
   }
-  if (!has_appearance(document, dict) && !popup && subtype != "Link" && !zero_size(document, dict))
+  if (!has_normal_appearance(document, dict) && !popup && subtype != "Link" &&
+      !zero_size(document, dict))
     issues.add(fmt::format("A {} annotation has no appearance stream", shown), "6.3.3", false, page);
   if (dict.contains("AA"))
     issues.add(fmt::format("A {} annotation has additional actions", shown), "6.5.2", true, page);
   return false;
+}
+
+// Test b on an object of the document: an annotation by its type, or by a subtype with a
+// rectangle and a page.
+bool check_annotation_object(const Document &document, const ObjRef &ref, const Dict &dict,
+                             const AnnotPages &pages, Issues &issues) {
+  const auto subtype = name_at(dict, "Subtype");
+  if (name_at(dict, "Type") != "Annot" && !(subtype && dict.contains("Rect") && dict.contains("P")))
+    return false;
+  std::optional<std::size_t> page;
+  if (const auto found = pages.find(ref); found != pages.end())
+    page = found->second;
+  return check_annotation(document, dict, page, issues);
 }
 
 bool font_embedded(const Document &document, const Dict &font) {
@@ -236,14 +238,28 @@ void check_stream(const Document &document, const Dict &dict, Issues &issues) {
   }
 }
 
-void check_embedded_file(const Dict &dict, bool pdfa3, Issues &issues) {
+// PDF/A-3 asks every embedded file to be associated with the document or a part of it, through
+// an AF array that names its specification; the association is looked for only on the
+// specifications a save keeps.
+struct Associations {
+  std::unordered_set<std::uint32_t> kept;
+  std::unordered_set<ObjRef> named;
+};
+
+void check_embedded_file(const ObjRef &ref, const Dict &dict, bool pdfa3,
+                         const std::optional<Associations> &associations, Issues &issues) {
   if (name_at(dict, "Type") != "Filespec" || !dict.contains("EF"))
     return;
-  if (!pdfa3)
+  if (!pdfa3) {
     issues.add("Embedded files must be PDF/A files themselves (use PDF/A-3 for others)", "6.8",
                false);
-  else if (!dict.contains("AFRelationship"))
+    return;
+  }
+  if (!dict.contains("AFRelationship"))
     issues.add("An embedded file has no AFRelationship", "6.8", true);
+  if (associations && associations->kept.contains(ref.num) && !associations->named.contains(ref))
+    issues.add("An embedded file isn't associated with the document (no /AF names it)", "6.8",
+               true);
 }
 
 } // namespace
@@ -265,20 +281,28 @@ Report verify(const Document &document, bool pdfa3) {
       issues.add(fmt::format("Page {} has additional actions", i + 1), "6.5.2", true, i);
 
   const AnnotPages annot_pages = annotation_pages(document, pages);
+  std::optional<Associations> associations;
+  if (pdfa3)
+    associations =
+        Associations{reachable_from_catalog(document), associated_files(document, list, pages)};
   for (const auto &[ref, object] : list) {
     const Dict *dict = object->dict_or_stream_dict();
     if (!dict)
       continue;
     if (const auto s = name_at(*dict, "S"); s && is_forbidden_action_object(*dict))
       issues.add(fmt::format("A {} action isn't allowed", shown_name(*s)), "6.5.1", true);
-    if (check_annotation(document, ref, *dict, annot_pages, issues))
+    if (check_annotation_object(document, ref, *dict, annot_pages, issues))
       continue;
     if (dict->contains("FT") && dict->contains("AA") && name_at(*dict, "Type") != "Annot")
       issues.add("A form field has additional actions", "6.5.2", true);
     if (object->as_stream())
       check_stream(document, *dict, issues);
-    check_embedded_file(*dict, pdfa3, issues);
+    check_embedded_file(ref, *dict, pdfa3, associations, issues);
   }
+  // An annotation written inside a page's Annots is one by where it is, and is checked as one.
+  each_inline_annotation(document, pages, [&](const Dict &annot, std::size_t page) {
+    check_annotation(document, annot, page, issues);
+  });
   for (const Dict &font : walk.fonts)
     check_font(document, font, issues);
   Report report = issues.take();

@@ -2,6 +2,7 @@
 // alone, running twice, and an encrypted file of the corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,90 @@ TEST(Convert, ClaimsTheLevelOnlyWhenItsCheckOfTheResultIsEmpty) {
     EXPECT_EQ(packet->find("pdfaid") == std::string::npos, !c.claims) << *packet;
     EXPECT_TRUE(doc.full_rewrite);
   }
+}
+
+// Annotations written inside a page's Annots (its own array, or an array object) get the fixes
+// annotation objects get; one that still has no appearance keeps the file from claiming PDF/A.
+TEST(Convert, MendsAnnotationsWrittenInsideAPagesAnnots) {
+  const std::string form = stream_text("/Type /XObject /Subtype /Form /BBox [0 0 9 9]", "");
+  // Here the page names an array object holding the annotations.
+  Document doc = one_page(
+      "", "/Annots 13 0 R",
+      {{12, form},
+       {13, "[<< /Subtype /Ink /Rect [0 0 9 9] /F 34 /AP << /N 12 0 R >> >> "
+            "<< /Subtype /FreeText /Rect [0 0 90 20] /DA (/Helv 9 Tf 0 g) /AP << /N 12 0 R >> "
+            "/AA << >> >> << /Subtype /Screen /Rect [0 0 9 9] >> "
+            "<< /Subtype /Popup /Rect [0 0 9 9] /F 2 >>]"}});
+  const auto converted = convert(doc, false);
+  ASSERT_TRUE(converted) << converted.error().message();
+  EXPECT_EQ(converted->changes,
+            (std::vector<std::string>{"Added an sRGB output intent",
+                                      "Identified the file as PDF/A-2b in its XMP metadata",
+                                      "1: removed forbidden or additional actions",
+                                      "2: set annotations to print and show",
+                                      "1: removed multimedia annotations"}));
+  EXPECT_TRUE(converted->report.issues.empty());
+  const auto *annots = doc.get(13)->as_array();
+  ASSERT_TRUE(annots);
+  ASSERT_EQ(annots->size(), 3u); // the Screen annotation left out
+  EXPECT_EQ((*annots)[0].as_dict()->int_value("F"), 4);
+  EXPECT_EQ((*annots)[1].as_dict()->int_value("F"), 4);
+  EXPECT_FALSE((*annots)[1].as_dict()->contains("AA"));
+  EXPECT_EQ((*annots)[2].as_dict()->int_value("F"), 2); // a Popup keeps its flags
+
+  // Without an appearance the flags are still mended, but the file claims nothing.
+  Document bare = one_page("", "/Annots [<< /Type /Annot /Subtype /FreeText /Rect [0 0 90 20] "
+                               "/Contents (note) /DA (/Helv 9 Tf 0 g) >>]");
+  const auto left = convert(bare, false);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(messages(left->report),
+            (std::vector<std::string>{"The metadata doesn't identify the file as PDF/A-2b",
+                                      "A FreeText annotation has no appearance stream"}));
+  EXPECT_FALSE(folvex_preflight::declared(bare).pdfa);
+  const auto *fixed = bare.get(3)->as_dict()->get("Annots")->as_array();
+  ASSERT_TRUE(fixed && fixed->size() == 1);
+  EXPECT_EQ(fixed->front().as_dict()->int_value("F"), 4);
+}
+
+// PDF/A-3b: each embedded file a save keeps, and that no AF array names yet, joins the catalog's
+// AF after the entries already there; PDF/A-2b associates nothing.
+TEST(Convert, AtPdfa3bAssociatesEachEmbeddedFileWithTheDocument) {
+  const auto build = [] {
+    return one_page(
+        "/Names << /EmbeddedFiles << /Names [(a.txt) 11 0 R (b.txt) 12 0 R (c.txt) 16 0 R] >> >> "
+        "/AF [16 0 R]",
+        "/AF [12 0 R]",
+        {{11, "<< /Type /Filespec /F (a.txt) /EF << /F 14 0 R >> >>"},
+         {12, "<< /Type /Filespec /F (b.txt) /EF << /F 14 0 R >> /AFRelationship /Data >>"},
+         {13, "<< /Type /Filespec /F (gone.txt) /EF << /F 14 0 R >> >>"},
+         {14, stream_text("/Type /EmbeddedFile", "hello")},
+         {16, "<< /Type /Filespec /F (c.txt) /EF << /F 14 0 R >> /AFRelationship /Source >>"}});
+  };
+  Document doc = build();
+  const auto before = messages(folvex_preflight::verify(doc, true));
+  EXPECT_NE(std::ranges::find(
+                before, "An embedded file isn't associated with the document (no /AF names it)"),
+            before.end());
+  const auto converted = convert(doc, true);
+  ASSERT_TRUE(converted) << converted.error().message();
+  EXPECT_EQ(converted->changes,
+            (std::vector<std::string>{"Added an sRGB output intent",
+                                      "Identified the file as PDF/A-3b in its XMP metadata",
+                                      "2: marked embedded files' relationship",
+                                      "1: associated embedded files with the document"}));
+  EXPECT_TRUE(converted->report.issues.empty());
+  const auto catalog = folvex_preflight::catalog(doc);
+  const auto *af = catalog.get("AF");
+  ASSERT_TRUE(af && af->as_array());
+  // The page keeps its own association; the specification nothing reaches stays out.
+  EXPECT_EQ(*af->as_array(),
+            (folvex_cos::object::Array{Object(folvex_cos::object::ObjRef{16, 0}),
+                                       Object(folvex_cos::object::ObjRef{11, 0})}));
+
+  Document two = build();
+  ASSERT_TRUE(convert(two, false));
+  const auto two_catalog = folvex_preflight::catalog(two);
+  EXPECT_EQ(two_catalog.get("AF")->as_array()->size(), 1u);
 }
 
 TEST(Convert, FailsOnAMissingCatalogOrAFormThatIsNotADictionary) {

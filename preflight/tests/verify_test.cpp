@@ -515,6 +515,139 @@ TEST(Verify, AnnotationsFontsAndFilesFollowTheirExemptions) {
   run_cases(cases);
 }
 
+// An annotation dictionary written inside a page's Annots (no object of its own) is checked as an
+// annotation object is, on the page that holds it.
+TEST(Verify, ChecksAnnotationsWrittenInsideAPagesAnnots) {
+  const std::string shown = "/AP << /N 12 0 R >>";
+  std::vector<Case> cases;
+  cases.push_back(
+      {"FreeText without flags or appearance",
+       {.page = "/Annots [<< /Type /Annot /Subtype /FreeText /Rect [0 0 90 20] /Contents (note) "
+                "/DA (/Helv 9 Tf 0 g) >>]"},
+       false,
+       {at_page(0, "A FreeText annotation isn't set to print, or is hidden", "6.3.2", true),
+        at_page(0, "A FreeText annotation has no appearance stream", "6.3.3", false)}});
+  cases.push_back({"no Type, no P: an annotation by where it is",
+                   {.page = "/Annots [<< /Subtype /Square /Rect [0 0 9 9] /F 4 >>]"},
+                   false,
+                   {at_page(0, "A Square annotation has no appearance stream", "6.3.3", false)}});
+  cases.push_back({"multimedia",
+                   {.page = "/Annots [<< /Type /Annot /Subtype /RichMedia /Rect [0 0 9 9] >>]"},
+                   false,
+                   {at_page(0, "RichMedia annotations aren't allowed", "6.3.1", true)}});
+  cases.push_back(
+      {"additional actions",
+       {.page = "/Annots [<< /Subtype /Text /Rect [0 0 9 9] /F 4 " + shown + " /AA << >> >>]",
+        .more = {appearance}},
+       false,
+       {at_page(0, "A Text annotation has additional actions", "6.5.2", true)}});
+  cases.push_back({"Popup and Link keep their exemptions; a sound one passes",
+                   {.page = "/Annots [<< /Subtype /Popup /Rect [0 0 9 9] /F 0 >> "
+                            "<< /Subtype /Link /Rect [0 0 9 9] /F 4 >> "
+                            "<< /Subtype /Text /Rect [0 0 9 9] /F 4 " +
+                            shown + " >>]",
+                    .more = {appearance}},
+                   false,
+                   {}});
+  cases.push_back(
+      {"in an Annots array object of the second page",
+       {.more = {{4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots 11 0 R >>"},
+                 {11, "[<< /Subtype /Ink /Rect [0 0 9 9] /F 2 " + shown + " >>]"},
+                 appearance},
+        .kids = "3 0 R 4 0 R",
+        .count = 2},
+       false,
+       {at_page(1, "A Ink annotation isn't set to print, or is hidden", "6.3.2", true)}});
+  run_cases(cases);
+}
+
+// A font that only a default appearance names counts where a viewer draws from it: a widget
+// without a normal appearance, or every widget when the form asks viewers to make appearances.
+TEST(Verify, CountsADefaultAppearanceFontOnlyWhereAViewerDrawsFromIt) {
+  const auto form = [](const std::string &extra) {
+    return "/AcroForm << /Fields [15 0 R 17 0 R] /DR << /Font << /Helv 11 0 R >> >> "
+           "/DA (/Helv 0 Tf 0 g) " +
+           extra + " >>";
+  };
+  const auto fields = [](const std::string &second_ap) {
+    return Objects{{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                   {15, "<< /FT /Tx /T (a) /Kids [16 0 R] >>"},
+                   {16, "<< /Parent 15 0 R /Type /Annot /Subtype /Widget /Rect [0 0 90 20] /F 4 "
+                        "/AP << /N 12 0 R >> >>"},
+                   {17, "<< /FT /Tx /T (b) /Type /Annot /Subtype /Widget /Rect [0 30 90 50] /F 4 "
+                        "/DA (/Helv 12 Tf 0 g) " +
+                            second_ap + " >>"},
+                   appearance};
+  };
+  const std::string annots = "/Annots [16 0 R 17 0 R]";
+  const Issue helvetica = whole("The font Helvetica isn't embedded", "6.2.11.4", false);
+  std::vector<Case> cases;
+  cases.push_back({"every widget drawn by its appearance",
+                   {.catalog = form(""), .page = annots, .more = fields("/AP << /N 12 0 R >>")},
+                   false,
+                   {}});
+  cases.push_back(
+      {"one widget without an appearance",
+       {.catalog = form(""), .page = annots, .more = fields("")},
+       false,
+       {at_page(0, "A Widget annotation has no appearance stream", "6.3.3", false), helvetica}});
+  cases.push_back(
+      {"the form asks viewers to make appearances",
+       {.catalog = form("/NeedAppearances true"),
+        .page = annots,
+        .more = fields("/AP << /N 12 0 R >>")},
+       false,
+       {whole("The form asks viewers to make appearances (NeedAppearances)", "6.4.1", true),
+        helvetica}});
+  run_cases(cases);
+}
+
+// PDF/A-3 asks every embedded file a save keeps to be named by some AF array: the catalog's, a
+// page's or an annotation's.
+TEST(Verify, AnEmbeddedFileAtPdfa3bMustBeAssociatedWithTheDocument) {
+  const std::string names = "/Names << /EmbeddedFiles << /Names [(a.txt) 11 0 R] >> >>";
+  const Objects file = {
+      {11, "<< /Type /Filespec /F (a.txt) /EF << /F 14 0 R >> /AFRelationship /Data >>"},
+      {14, stream_text("/Type /EmbeddedFile", "hello")},
+      {15, "[11 0 R]"}};
+  const std::string three = identification("3", "B");
+  const Issue unassociated =
+      whole("An embedded file isn't associated with the document (no /AF names it)", "6.8", true);
+  std::vector<Case> cases;
+  cases.push_back({"named by nothing",
+                   {.catalog = names, .more = file, .packet = three},
+                   true,
+                   {unassociated}});
+  cases.push_back({"the catalog's AF",
+                   {.catalog = names + " /AF [11 0 R]", .more = file, .packet = three},
+                   true,
+                   {}});
+  cases.push_back({"an AF array object",
+                   {.catalog = names + " /AF 15 0 R", .more = file, .packet = three},
+                   true,
+                   {}});
+  cases.push_back({"a page's AF",
+                   {.catalog = names, .page = "/AF [11 0 R]", .more = file, .packet = three},
+                   true,
+                   {}});
+  cases.push_back({"an inline annotation's AF",
+                   {.catalog = names,
+                    .page = "/Annots [<< /Subtype /FileAttachment /Rect [0 0 0 0] /F 4 "
+                            "/FS 11 0 R /AF [11 0 R] >>]",
+                    .more = file,
+                    .packet = three},
+                   true,
+                   {}});
+  cases.push_back(
+      {"a specification nothing reaches is not saved", {.more = file, .packet = three}, true, {}});
+  cases.push_back({"PDF/A-2b refuses it anyway",
+                   {.catalog = names, .more = file},
+                   false,
+                   {whole("Embedded files must be PDF/A files themselves (use PDF/A-3 for others)",
+                          "6.8", false)}});
+  run_cases(cases);
+}
+
 TEST(Verify, KeepsTheOrderOfTheChecksAndDropsLaterDuplicates) {
   Fixture f{.catalog = "/AA << >>",
             .page = "/AA << >> /Contents 11 0 R /Annots [13 0 R 14 0 R]",

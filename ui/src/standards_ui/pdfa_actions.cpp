@@ -1,8 +1,6 @@
 // The PDF/A dialog's two actions, run in the frame their button is pressed: checking the active
 // document and converting it as one undoable edit.
-#include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
@@ -36,13 +34,9 @@ void FolvexApp::pdfa_convert() {
                {{"level", level}});
     return;
   }
-  // The conversion leaves out the identification while anything else remains: that is the
-  // consequence the toast names, not one of the problems it counts.
-  const auto unclaimed = std::ranges::count_if(*pdfa.report, [](const auto& issue) {
-    return std::string_view(issue.clause) == "6.6.4";
-  });
-  const std::size_t others = left - static_cast<std::size_t>(unclaimed);
-  const std::size_t problems = others > 0 ? others : left;
+  // The number is the rows the dialog lists beside the toast, the missing identification
+  // included: a count that leaves out a listed row reads as a different check.
+  const std::size_t problems = left;
   if (problems == 1)
     notify_fmt("Fixed what could be fixed; 1 problem remains, so the file does not claim {level}",
                {{"level", level}});

@@ -3,7 +3,8 @@ file dialog: what a plain corpus file declares and needs, as qpdf and pdffonts r
 Save as PDF/A as one undo step whose saved file qpdf, exiftool and xmllint accept, that claims no
 PDF/A level while a face stays unembedded, and whose undo saves the copy's own bytes again; a file
 whose faces are embedded that then conforms and says so; a Ghostscript PDF/A-3b file that
-conforms until the level changes; and a file opened with its user password that may not be
+conforms until the level changes; the same with a file qpdf attached, associated with the
+document by the conversion; and a file opened with its user password that may not be
 converted. Screenshots of the listed report in the light and the dark theme go to FOLVEX_SHOTS
 when that names a folder."""
 import filecmp
@@ -30,7 +31,8 @@ FONT = "The font Helvetica isn't embedded"
 NO_XMP = "The document has no XMP metadata"
 UNCLAIMED = ["The metadata doesn't identify the file as PDF/A-2b",
              "ISO 19005 6.6.4  · not fixable here"]
-LEFT_ONE = "Fixed what could be fixed; 1 problem remains, so the file does not claim PDF/A-2b"
+# One face stays unembedded, so the identification is left out too: the toast counts both rows.
+LEFT_TWO = "Fixed what could be fixed; 2 problems remain, so the file does not claim PDF/A-2b"
 
 
 def run(*argv):
@@ -179,9 +181,11 @@ class PdfaDialog(unittest.TestCase):
         theme_shots(self.c, SHOTS, "pdfa-report")
 
         self.click("Save as PDF/A")
-        wait_until(lambda: self.state()["notice"] == LEFT_ONE, 30, "the conversion's toast")
-        # The face stays unembedded, so the file doesn't claim PDF/A, and says so.
+        wait_until(lambda: self.state()["notice"] == LEFT_TWO, 30, "the conversion's toast")
+        # The face stays unembedded, so the file doesn't claim PDF/A, and says so; the toast's
+        # number is the rows listed (each a message and its clause line).
         self.assertEqual(self.report(), UNCLAIMED + [FONT, "ISO 19005 6.2.11.4  · not fixable here"])
+        self.assertIn(f"; {len(self.report()) // 2} problems remain", self.state()["notice"])
         shown = self.labels()
         self.assertEqual(shown[0], "Declared conformance: none")
         self.assertEqual(shown[1], "Output intent: sRGB IEC61966-2.1")
@@ -230,7 +234,7 @@ class PdfaDialog(unittest.TestCase):
         copy = saved_as(self, "second-copy.pdf")
         self.open_dialog()
         self.click("Save as PDF/A")
-        wait_until(lambda: self.state()["notice"] == LEFT_ONE, 30, "the conversion's toast")
+        wait_until(lambda: self.state()["notice"] == LEFT_TWO, 30, "the conversion's toast")
         self.close_dialog()
         self.c.call("ui.command", {"id": "edit.undo"})
         wait_until(lambda: self.state()["notice"] == "Undid Save as PDF/A-2b", 30, "the undo")
@@ -271,6 +275,49 @@ class PdfaDialog(unittest.TestCase):
                          ["No problems found: the document conforms to PDF/A-3b."])
         choose(self.c, "Conformance level:", "PDF/A-2b")
         wait_until(lambda: self.report() == [VERIFY_FIRST], 30, "the report discarded")
+        self.close_dialog()
+
+    def test_an_attachment_is_associated_with_the_document_at_pdfa3b(self):
+        archive = ghostscript_pdfa3(self.folder)
+        note = self.path("note.txt")
+        with open(note, "w") as f:
+            f.write("kept with the archive\n")
+        attached = self.path("attached.pdf")
+        subprocess.run(["qpdf", archive, "--add-attachment", note, "--key=note.txt", "--",
+                        attached], check=True)
+        self.open(attached)
+        self.open_dialog()
+        choose(self.c, "Conformance level:", "PDF/A-3b")
+        # Both rows share the clause line "ISO 19005 6.8", which the widget list names once.
+        self.assertEqual(self.verify_lines(),
+                         ["An embedded file has no AFRelationship", "ISO 19005 6.8",
+                          "An embedded file isn't associated with the document (no /AF names it)"])
+        theme_shots(self.c, SHOTS, "pdfa-attachment-report")
+        self.click("Save as PDF/A")
+        wait_until(lambda: self.state()["notice"] ==
+                   "The document now conforms to PDF/A-3b; save it to keep the changes",
+                   30, "the conversion's toast")
+        self.assertEqual(self.report(), ["No problems found: the document conforms to PDF/A-3b."])
+        self.close_dialog()
+        saved = saved_as(self, "attached-archive.pdf")
+        # The catalog's /AF names the file specification the attachment list holds.
+        objects, catalog = catalog_of(qpdf_json(saved))
+        names = catalog["/Names"]["/EmbeddedFiles"]
+        if isinstance(names, str):
+            names = objects["obj:" + names]["value"]
+        spec = names["/Names"][1]
+        self.assertEqual(catalog["/AF"], [spec])
+        self.assertEqual(objects["obj:" + spec]["value"]["/AFRelationship"], "/Unspecified")
+        self.assertEqual(run("qpdf", "--show-attachment=note.txt", saved), "kept with the archive\n")
+        self.assertRegex(run("exiftool", "-XMP-pdfaid:all", "-s", saved), r"Part\s*:\s*3")
+        # The program's own check of the saved file, opened afresh, finds nothing either.
+        reopened = self.path("reopened.pdf")
+        shutil.copyfile(saved, reopened)
+        self.open(reopened)
+        self.open_dialog()
+        choose(self.c, "Conformance level:", "PDF/A-3b")
+        self.assertEqual(self.verify_lines(),
+                         ["No problems found: the document conforms to PDF/A-3b."])
         self.close_dialog()
 
     def test_a_file_opened_with_its_user_password_is_not_converted(self):

@@ -161,19 +161,19 @@ TEST(PdfaDialog, VerifyListsTheCheckersIssuesAndTheLevelDecidesWhetherTheyStay) 
   EXPECT_TRUE(ui.shown("Verify to see what the document needs."));
 }
 
-TEST(PdfaDialog, ConversionIsOneUndoStepAndItsToastCountsWhatRemains) {
+TEST(PdfaDialog, ConversionIsOneUndoStepAndItsToastCountsTheRowsItLists) {
   struct Case {
     std::vector<std::string> faces;
     bool square;
     std::size_t remaining;  // besides the missing identification
-    std::string toast;
+    std::string toast;      // whose number is every row listed, the identification's included
   };
   const Case cases[] = {
       {{}, false, 0, "The document now conforms to PDF/A-2b; save it to keep the changes"},
       {{"Helvetica"}, false, 1,
-       "Fixed what could be fixed; 1 problem remains, so the file does not claim PDF/A-2b"},
+       "Fixed what could be fixed; 2 problems remain, so the file does not claim PDF/A-2b"},
       {{"Helvetica", "Times-Roman"}, true, 3,
-       "Fixed what could be fixed; 3 problems remain, so the file does not claim PDF/A-2b"},
+       "Fixed what could be fixed; 4 problems remain, so the file does not claim PDF/A-2b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toast);
