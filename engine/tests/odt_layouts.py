@@ -3,7 +3,9 @@ file for LibreOffice to turn into a PDF:
   spans    a table whose first column has cells spanning three rows (its text at their top) and
            two rows (its text in their middle, between the two), with an italic note under it
            and a paragraph after that;
-  columns  a heading over two columns of running text and a closing line across the page;
+  columns  a heading over two columns of running text, a long paragraph over a short one in the
+           first and a short one over a long one in the second, and a closing line across the
+           page;
   lines    short lines each a paragraph of its own with no spacing between them, a ragged-right
            paragraph of several lines, a paragraph with an italic word in it and a number with a
            superscript footnote mark.
@@ -22,6 +24,7 @@ STYLES = """<office:automatic-styles>
  <style:style style:name="Sup" style:family="text"><style:text-properties style:text-position="super 58%"/></style:style>
  <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>
  <style:style style:name="Mid" style:family="table-cell"><style:table-cell-properties style:vertical-align="middle" fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>
+ <style:style style:name="Turn" style:family="paragraph" style:parent-style-name="Body"><style:paragraph-properties fo:break-before="column" fo:margin-bottom="0.25cm"/><style:text-properties fo:font-size="11pt"/></style:style>
  <style:style style:name="Cols" style:family="section"><style:section-properties><style:columns fo:column-count="2" fo:column-gap="0.8cm"/></style:section-properties></style:style>
 </office:automatic-styles>"""
 
@@ -73,10 +76,11 @@ LEFT = ("The first column tells how the survey began. Field teams visited every 
         "the coast in spring and counted the boats moored at each quay. Their notes were typed "
         "up each evening and sent to the office by post. The office checked every sheet against "
         "the harbour masters' own lists before any number was entered.")
-RIGHT = ("The second column tells what the survey found. Most harbours held fewer boats than "
-         "ten years before, although the larger ports grew. Fishing boats fell by a third while "
-         "pleasure craft doubled. The full tables are kept in the archive and may be read there "
-         "on any weekday morning.")
+LEFT_END = "Counting ended in the first week of June."
+RIGHT_START = "The second column tells what the survey found."
+RIGHT = ("Most harbours held fewer boats than ten years before, although the larger ports grew. "
+         "Fishing boats fell by a third while pleasure craft doubled. The full tables are kept in "
+         "the archive and may be read there on any weekday morning.")
 
 
 def columns():
@@ -84,6 +88,8 @@ def columns():
         p("Title", "Harbour survey"),
         '<text:section text:style-name="Cols" text:name="Body">',
         p("Body", LEFT),
+        p("Body", LEFT_END),
+        p("Turn", RIGHT_START),
         p("Body", RIGHT),
         "</text:section>",
         p("Body", "Questions about the survey go to the harbour office."),

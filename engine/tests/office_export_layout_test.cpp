@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "folvex/edit/paragraphs.h"
 #include "folvex/engine/data_exchange.h"
 #include "folvex/engine/session.h"
 #include "folvex/testing/testing.h"
@@ -109,10 +110,11 @@ const std::vector<Layout> &layouts() {
         "the coast in spring and counted the boats moored at each quay. Their notes were typed "
         "up each evening and sent to the office by post. The office checked every sheet against "
         "the harbour masters' own lists before any number was entered.",
-        "The second column tells what the survey found. Most harbours held fewer boats than ten "
-        "years before, although the larger ports grew. Fishing boats fell by a third while "
-        "pleasure craft doubled. The full tables are kept in the archive and may be read there "
-        "on any weekday morning.",
+        "Counting ended in the first week of June.",
+        "The second column tells what the survey found.",
+        "Most harbours held fewer boats than ten years before, although the larger ports grew. "
+        "Fishing boats fell by a third while pleasure craft doubled. The full tables are kept in "
+        "the archive and may be read there on any weekday morning.",
         "Questions about the survey go to the harbour office."},
        ""},
       {"lines",
@@ -190,6 +192,15 @@ protected:
           std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(pdf)),
           std::nullopt);
       ASSERT_TRUE(id) << layout.name;
+      // The program's own text of the page: its paragraphs in reading order.
+      const auto *record = session.find(*id);
+      ASSERT_TRUE(record && record->editor) << layout.name;
+      const auto blocks = folvex_edit::text::reading_blocks(record->editor->doc, 0);
+      ASSERT_TRUE(blocks) << layout.name;
+      std::vector<std::string> &words = page_words_[layout.name];
+      for (const auto &block : *blocks)
+        for (auto &w : words_in(block.text))
+          words.push_back(std::move(w));
       for (const auto &[format, ext] : formats) {
         const auto out = folvex_engine::export_office(*session.find(*id), format);
         ASSERT_TRUE(out) << out.error().message();
@@ -212,6 +223,7 @@ protected:
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
+    page_words_.clear();
   }
   static std::string fmt_name(const std::string &name, const char *ext) {
     return name + "_" + ext + "." + ext;
@@ -220,23 +232,41 @@ protected:
     return *dir_ / to / (layout.name + "_" + ext + "." + to);
   }
   static const TempDir &dir() { return *dir_; }
+  static std::string page_text(const Layout &layout) { return spaced(page_words_[layout.name]); }
 
 private:
   static TempDir *dir_;
+  static std::map<std::string, std::vector<std::string>> page_words_;
 };
 
 TempDir *OfficeExportLayouts::dir_ = nullptr;
+std::map<std::string, std::vector<std::string>> OfficeExportLayouts::page_words_;
+
+// The text without its blanks: the program's page text keeps a blank before a raised mark that
+// the export joins to its number, and the order of everything else must still be the same.
+std::string unblanked(const std::string &text) {
+  std::string out;
+  for (const auto &w : words_in(text))
+    out += w;
+  return out;
+}
 
 TEST_F(OfficeExportLayouts, WordsComeInThePagesReadingOrderColumnByColumn) {
   for (const Layout &layout : layouts()) {
-    // MuPDF's text of the page, which the program's own page text is read from.
+    // The program's own text of the page, in its reading order: column by column, a table row
+    // by row.
+    const std::string program = page_text(layout);
+    ASSERT_GT(words_in(program).size(), 20u) << layout.name;
+    // MuPDF's text of the page, which has the words and the blanks as the page shows them.
     const auto page = folvex_testing::run_tool(
         {"mutool", "draw", "-q", "-F", "txt", (dir() / (layout.name + ".pdf")).string()});
-    const std::string expected = spaced(words_in(page.output));
-    ASSERT_GT(words_in(expected).size(), 20u) << layout.name;
+    const std::string shown = spaced(words_in(page.output));
+    EXPECT_EQ(unblanked(shown), unblanked(program)) << layout.name;
     for (const auto &[format, ext] : formats) {
       SCOPED_TRACE(layout.name + " " + ext);
-      EXPECT_EQ(spaced(words_in(text_of(converted(layout, ext, "txt")))), expected);
+      const std::string exported = spaced(words_in(text_of(converted(layout, ext, "txt"))));
+      EXPECT_EQ(unblanked(exported), unblanked(program));
+      EXPECT_EQ(exported, shown);
     }
   }
 }
