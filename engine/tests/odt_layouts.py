@@ -1,8 +1,8 @@
 """Writes one of the page layouts the office export tests read back, as an OpenDocument text
 file for LibreOffice to turn into a PDF:
   spans    a table whose first column has cells spanning three rows (its text at their top) and
-           two rows (its text in their middle, between the two), with an italic note under it
-           and a paragraph after that;
+           two rows (its text in their middle, between the two), a footnote mark in one of its
+           cells, with an italic note under it and a paragraph after that;
   columns  a heading over two columns of running text, a long paragraph over a short one in the
            first and a short one over a long one in the second, and a closing line across the
            page;
@@ -59,7 +59,7 @@ def spans():
                    cell(p("Num", span("B", "People"))), cell(p("Num", span("B", "Change"))))
              + row(cell(p("Body", "Asia"), 3), *line("Japan", "125,000,000", "-0.4%"))
              + row(COVERED, *line("Nepal", "30,000,000", "+1.2%"))
-             + row(COVERED, *line("India", "1,400,000,000", "+0.8%"))
+             + row(COVERED, *line("India", "1,400,000,000" + span("Sup", "a"), "+0.8%"))
              + row(cell(p("Body", "Europe"), 2, "Mid"), *line("France", "68,000,000", "+0.3%"))
              + row(COVERED, *line("Spain", "48,000,000", "+0.7%"))
              + "</table:table>")

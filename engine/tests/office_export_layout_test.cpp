@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -99,11 +100,11 @@ const std::vector<Layout> &layouts() {
   static const std::vector<Layout> all = {
       {"spans",
        words_in("Region Country People Change Asia Japan 125,000,000 -0.4% Nepal 30,000,000 "
-                "+1.2% India 1,400,000,000 +0.8% Europe France 68,000,000 +0.3% Spain "
+                "+1.2% India 1,400,000,000a +0.8% Europe France 68,000,000 +0.3% Spain "
                 "48,000,000 +0.7%"),
        {"Figures are rounded to the nearest million.",
         "Smaller countries of both regions follow in the next edition."},
-       ""},
+       "a"},
       {"columns",
        {},
        {"The first column tells how the survey began. Field teams visited every harbour along "
@@ -324,8 +325,17 @@ TEST_F(OfficeExportLayouts, NoWordOfATableCellBreaksInTheDocxLaidOut) {
     std::map<std::string, long> seen, wanted;
     for (const auto &w : words)
       ++seen[w];
+    // A raised mark after a number is a word of its own in pdftotext's reading, as it leaves
+    // the baseline.
+    const std::string &mark = layout.superscript;
     for (const auto &w : layout.table)
-      ++wanted[w];
+      if (!mark.empty() && w.size() > mark.size() && w.ends_with(mark) &&
+          std::isdigit(static_cast<unsigned char>(w[w.size() - mark.size() - 1]))) {
+        ++wanted[w.substr(0, w.size() - mark.size())];
+        ++wanted[mark];
+      } else {
+        ++wanted[w];
+      }
     for (const auto &[word, count] : wanted)
       EXPECT_GE(seen[word], count) << word << " in\n" << text.output;
   }
