@@ -11,7 +11,9 @@ file for LibreOffice to turn into a PDF:
            superscript footnote mark.
 Usage: odt_layouts.py KIND OUT.odt"""
 import sys
-import zipfile
+
+import odt_package
+from odt_package import COVERED, cell, p, row, span
 
 STYLES = """<office:automatic-styles>
  <style:style style:name="Title" style:family="paragraph"><style:text-properties fo:font-size="18pt" fo:font-weight="bold"/></style:style>
@@ -27,27 +29,6 @@ STYLES = """<office:automatic-styles>
  <style:style style:name="Turn" style:family="paragraph" style:parent-style-name="Body"><style:paragraph-properties fo:break-before="column" fo:margin-bottom="0.25cm"/><style:text-properties fo:font-size="11pt"/></style:style>
  <style:style style:name="Cols" style:family="section"><style:section-properties><style:columns fo:column-count="2" fo:column-gap="0.8cm"/></style:section-properties></style:style>
 </office:automatic-styles>"""
-
-
-def p(style, *parts):
-    return f'<text:p text:style-name="{style}">{"".join(parts)}</text:p>'
-
-
-def span(style, text):
-    return f'<text:span text:style-name="{style}">{text}</text:span>'
-
-
-def cell(content, rows=1, style="Cell"):
-    span_attr = f' table:number-rows-spanned="{rows}"' if rows > 1 else ""
-    return (f'<table:table-cell table:style-name="{style}" office:value-type="string"{span_attr}>'
-            f'{content}</table:table-cell>')
-
-
-COVERED = "<table:covered-table-cell/>"
-
-
-def row(*cells):
-    return "<table:table-row>" + "".join(cells) + "</table:table-row>"
 
 
 def spans():
@@ -121,24 +102,7 @@ KINDS = {"spans": spans, "columns": columns, "lines": lines}
 
 
 def main(kind, out):
-    ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
-          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-          'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
-          'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"')
-    content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ns} '
-               f'office:version="1.2">{STYLES}<office:body><office:text>{KINDS[kind]()}'
-               '</office:text></office:body></office:document-content>')
-    manifest = (f'<?xml version="1.0" encoding="UTF-8"?><manifest:manifest {ns} manifest:version="1.2">'
-                '<manifest:file-entry manifest:full-path="/" '
-                'manifest:media-type="application/vnd.oasis.opendocument.text"/>'
-                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-                '</manifest:manifest>')
-    with zipfile.ZipFile(out, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
-        z.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
-        z.writestr("META-INF/manifest.xml", manifest, zipfile.ZIP_DEFLATED)
+    odt_package.write(out, STYLES, KINDS[kind]())
 
 
 if __name__ == "__main__":
