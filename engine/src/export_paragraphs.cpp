@@ -19,6 +19,14 @@ using folvex_export::Run;
 // the gap between two table cells is wider).
 constexpr double piece_gap = 0.35;
 constexpr double blank_gap = 0.2; // a gap wider than this is a blank between words
+// Of the line's size: a piece whose baseline is this much higher, set smaller, is a raised mark.
+constexpr double raised_baseline = 0.15;
+constexpr double smaller_mark = 0.9;
+// Of the size: left edges this close are one indent.
+constexpr double indent_slack = 0.5;
+// A word's estimated width is taken this much wider before it is found to fit, so that a line
+// of ragged-right text stays in its paragraph when the estimate is short.
+constexpr double fit_margin = 1.1;
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -53,7 +61,7 @@ Run run_of(const TextLine &line) {
 
 bool same_style(const Run &a, const Run &b) {
   return a.bold == b.bold && a.italic == b.italic && a.r == b.r && a.g == b.g && a.b == b.b &&
-         std::fabs(a.size - b.size) < 0.01;
+         std::fabs(a.size - b.size) < 0.01 && a.superscript == b.superscript;
 }
 
 // One printed line: the lines of the model that continue it, as runs.
@@ -85,12 +93,12 @@ std::vector<Printed> printed_lines(const std::vector<TextLine> &lines) {
       Printed &p = out.back();
       const double gap = line.bbox[0] - p.box[2];
       Run &last = p.runs.back();
-      const TextLine &before = lines[p.lines.back()];
-      // A change of style on one baseline falls between words, though the blank between them
-      // may be drawn without a character; a mark on a raised baseline belongs to its word.
-      const bool same_baseline = std::fabs(line.y - before.y) < 0.1 * std::max(line.size, 1.0);
-      const bool apart = gap > blank_gap * std::max(line.size, 1.0) ||
-                         (same_baseline && !same_style(last, run));
+      const TextLine &base = lines[p.lines.front()];
+      // A piece on a raised baseline at a smaller size is a mark of the word before it.
+      run.superscript = line.y - base.y > raised_baseline * std::max(base.size, 1.0) &&
+                        line.size < smaller_mark * base.size;
+      // A change of style adds nothing: the page's own blanks are in the text or in the gap.
+      const bool apart = gap > blank_gap * std::max(line.size, 1.0);
       if (apart && !last.text.ends_with(' ') && !run.text.starts_with(' '))
         last.text.push_back(' ');
       if (run.text.size() > longest) {
@@ -122,18 +130,79 @@ TextLine standing(const Printed &p, const std::vector<TextLine> &lines) {
   return line;
 }
 
+// The run most of a printed line is set in, raised marks left aside.
+const Run &dominant(const Printed &p) {
+  const Run *best = &p.runs.front();
+  for (const Run &r : p.runs)
+    if (!r.superscript && (best->superscript || r.text.size() > best->text.size()))
+      best = &r;
+  return *best;
+}
+
+std::size_t characters(std::string_view text) { return folvex_cos::utf8::decode(text).size(); }
+
+// The text of a printed line.
+std::string text_of(const Printed &p) {
+  std::string out;
+  for (const Run &r : p.runs)
+    out += r.text;
+  return out;
+}
+
+// Whether the first word of the lower line would have fitted after the upper one within
+// `right`, the right edge of the text the two lines start in. A line that ends short of where
+// its next word would have gone ends its paragraph: a word processor breaks a line only where
+// the next word no longer fits. Widths are estimated from the lower line's own letters.
+bool next_word_fits(const Printed &upper, const Printed &lower, double right) {
+  const std::string text = trimmed(text_of(lower), true, true);
+  const std::size_t letters = characters(text);
+  if (letters == 0)
+    return false;
+  const double letter = (lower.box[2] - lower.box[0]) / static_cast<double>(letters);
+  const std::size_t space = text.find(' ');
+  const std::size_t word = characters(std::string_view(text).substr(0, space));
+  const double needed = letter * (1 + fit_margin * static_cast<double>(word));
+  return upper.box[2] + needed < right;
+}
+
 // Whether the lower printed line continues the paragraph of the upper one: one stream, one
-// size, aligned, at a line's distance that the paragraph keeps; two lines each all in one style
-// join only when it is the same style.
+// size, one style for most of each line, aligned, at a line's distance that the paragraph keeps,
+// not indented further, and the upper line full as far as the lower line's first word goes.
 bool joins(const Printed &upper, const Printed &lower, const std::vector<TextLine> &lines,
-           std::optional<double> gap) {
+           std::optional<double> gap, double right) {
   const TextLine up = standing(upper, lines), low = standing(lower, lines);
   const double distance = up.y - low.y;
-  const bool styles = !upper.uniform || !lower.uniform ||
-                      same_style(upper.runs.front(), lower.runs.front());
-  return up.stream == low.stream && styles && std::fabs(upper.size - lower.size) < 0.01 &&
-         folvex_edit::text::aligned(up, low) && 0.8 * low.size < distance &&
-         distance < 2.5 * low.size && (!gap || std::fabs(distance - *gap) < 0.2 * *gap);
+  const double slack = indent_slack * std::max(low.size, 1.0);
+  const bool lefts = std::fabs(upper.box[0] - lower.box[0]) <= slack;
+  const bool centres =
+      std::fabs((upper.box[0] + upper.box[2]) - (lower.box[0] + lower.box[2])) <= 2 * slack;
+  const bool rights = std::fabs(upper.box[2] - lower.box[2]) <= slack;
+  const bool indented = lower.box[0] > upper.box[0] + slack && !centres && !rights;
+  return up.stream == low.stream && same_style(dominant(upper), dominant(lower)) &&
+         std::fabs(upper.size - lower.size) < 0.01 && folvex_edit::text::aligned(up, low) &&
+         0.8 * low.size < distance && distance < 2.5 * low.size &&
+         (!gap || std::fabs(distance - *gap) < 0.2 * *gap) && !indented &&
+         !(lefts && next_word_fits(upper, lower, right));
+}
+
+// The right edge of the text a printed line starts in: the furthest reach of the lines around
+// it, in reading order, that start at the same left edge in its stream. The column beside it
+// and a line across the page further on have edges of their own.
+double right_edge(const std::vector<Printed> &printed, const std::vector<TextLine> &lines,
+                  std::size_t i) {
+  const Printed &p = printed[i];
+  const double slack = indent_slack * std::max(p.size, 1.0);
+  const std::size_t stream = lines[p.lines.front()].stream;
+  const auto same = [&](const Printed &other) {
+    return lines[other.lines.front()].stream == stream &&
+           std::fabs(other.box[0] - p.box[0]) <= slack;
+  };
+  double right = p.box[2];
+  for (std::size_t k = i; k-- > 0 && same(printed[k]);)
+    right = std::max(right, printed[k].box[2]);
+  for (std::size_t k = i + 1; k < printed.size() && same(printed[k]); ++k)
+    right = std::max(right, printed[k].box[2]);
+  return right;
 }
 
 Block block_of(const std::vector<Run> &runs, const folvex_edit::text::Box &box) {
@@ -183,7 +252,7 @@ std::vector<Block> paragraphs(const std::vector<TextLine> &lines) {
   };
   for (std::size_t i = 0; i < printed.size(); ++i) {
     const Printed &p = printed[i];
-    if (i > 0 && joins(printed[i - 1], p, lines, gap)) {
+    if (i > 0 && joins(printed[i - 1], p, lines, gap, right_edge(printed, lines, i - 1))) {
       if (!gap)
         gap = lines[printed[i - 1].lines.front()].y - lines[p.lines.front()].y;
       Run &last = runs.back();

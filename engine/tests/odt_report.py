@@ -4,7 +4,9 @@ leads into a table of four columns whose first column spans two rows, right-alig
 superscript marks, an italic note under the table and a closing paragraph.
 Usage: odt_report.py OUT.odt"""
 import sys
-import zipfile
+
+import odt_package
+from odt_package import COVERED, cell, p, row, span
 
 STYLES = """<office:automatic-styles>
  <style:style style:name="Title" style:family="paragraph"><style:text-properties fo:font-size="20pt" fo:font-weight="bold"/></style:style>
@@ -16,26 +18,6 @@ STYLES = """<office:automatic-styles>
  <style:style style:name="Sup" style:family="text"><style:text-properties style:text-position="super 58%"/></style:style>
  <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>
 </office:automatic-styles>"""
-
-
-def p(style, *parts):
-    return f'<text:p text:style-name="{style}">{"".join(parts)}</text:p>'
-
-
-def span(style, text):
-    return f'<text:span text:style-name="{style}">{text}</text:span>'
-
-
-def cell(content, rows=1):
-    span_attr = f' table:number-rows-spanned="{rows}"' if rows > 1 else ""
-    return f'<table:table-cell table:style-name="Cell" office:value-type="string"{span_attr}>{content}</table:table-cell>'
-
-
-COVERED = "<table:covered-table-cell/>"
-
-
-def row(*cells):
-    return "<table:table-row>" + "".join(cells) + "</table:table-row>"
 
 
 def body():
@@ -67,24 +49,7 @@ def body():
 
 
 def main(out):
-    ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
-          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-          'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
-          'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"')
-    content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content {ns} '
-               f'office:version="1.2">{STYLES}<office:body><office:text>{body()}'
-               '</office:text></office:body></office:document-content>')
-    manifest = (f'<?xml version="1.0" encoding="UTF-8"?><manifest:manifest {ns} manifest:version="1.2">'
-                '<manifest:file-entry manifest:full-path="/" '
-                'manifest:media-type="application/vnd.oasis.opendocument.text"/>'
-                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-                '</manifest:manifest>')
-    with zipfile.ZipFile(out, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
-        z.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
-        z.writestr("META-INF/manifest.xml", manifest, zipfile.ZIP_DEFLATED)
+    odt_package.write(out, STYLES, body())
 
 
 if __name__ == "__main__":

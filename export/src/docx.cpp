@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/export/writers.h"
 #include "folvex/export/zip.h"
 
@@ -24,7 +25,14 @@ constexpr double letter_width = 612, letter_height = 792; // points, with no pag
 constexpr double emu_per_point = 12700;
 constexpr double max_emu = 27273042316900; // the largest extent a drawing may state
 constexpr double min_column_points = 20;
-constexpr double cell_margin_points = 12; // a word processor's default left and right cell margins
+// Cell margins, left and right: a word processor's default of 5.4 points each side breaks short
+// words in the narrow columns of a table that fits its page.
+constexpr long cell_margin_twips = 30;
+constexpr double cell_margins_points = 2 * cell_margin_twips / 20.0;
+// A letter's width as a share of its size, taken wide so that a word is never estimated
+// narrower than a word processor sets it in the face it falls back on (DejaVu Sans, bold, is
+// about 0.7 of its size a letter).
+constexpr double letter_width_share = 0.72;
 constexpr std::string_view too_large = "the document is too large for a DOCX file";
 
 struct Geometry {
@@ -162,7 +170,8 @@ std::string document(const std::vector<Item> &flow, const Geometry &g,
         runs = run_xml(b.text, b.bold, b.italic, colour_bytes(b.r, b.g, b.b), b.size);
       else
         for (const Run &r : b.runs)
-          runs += run_xml(r.text, r.bold, r.italic, colour_bytes(r.r, r.g, r.b), r.size);
+          runs +=
+              run_xml(r.text, r.bold, r.italic, colour_bytes(r.r, r.g, r.b), r.size, r.superscript);
       out += fmt::format("<w:p>{}{}</w:p>", style, runs);
       break;
     }
@@ -196,9 +205,41 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
 }
 
+// The width in points of the longest word of each column's one-column cells, at the cell's size.
+std::vector<double> longest_words(const Table &table) {
+  std::vector<double> out(table.columns.size(), 0);
+  for (const auto &row : table.rows) {
+    std::size_t k = 0;
+    for (const Cell &cell : row) {
+      if (k < out.size() && cell.span == 1 && std::isfinite(cell.size)) {
+        std::size_t longest = 0, length = 0;
+        folvex_cos::utf8::for_each(cell.text, [&](char32_t c, std::size_t, std::size_t) {
+          length = c == U' ' ? 0 : length + 1;
+          longest = std::max(longest, length);
+        });
+        out[k] = std::max(out[k], static_cast<double>(longest) * letter_width_share *
+                                      std::clamp(cell.size, 0.0, 1000.0));
+      }
+      k += static_cast<std::size_t>(std::max(cell.span, 1));
+    }
+  }
+  return out;
+}
+
+std::string cell_runs(const Cell &cell) {
+  if (cell.runs.empty())
+    return run_xml(cell.text, cell.bold, cell.italic, colour_bytes(cell.r, cell.g, cell.b),
+                   cell.size);
+  std::string out;
+  for (const Run &r : cell.runs)
+    out += run_xml(r.text, r.bold, r.italic, colour_bytes(r.r, r.g, r.b), r.size, r.superscript);
+  return out;
+}
+
 } // namespace
 
-std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, double size) {
+std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, double size,
+                    bool superscript) {
   std::string props;
   if (bold)
     props += "<w:b/>";
@@ -207,19 +248,23 @@ std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, d
   if (!is_black(colour))
     props += fmt::format("<w:color w:val=\"{}\"/>", colour_hex(colour));
   props += fmt::format("<w:sz w:val=\"{}\"/>", half_points(size));
+  if (superscript)
+    props += "<w:vertAlign w:val=\"superscript\"/>";
   return fmt::format("<w:r><w:rPr>{}</w:rPr><w:t xml:space=\"preserve\">{}</w:t></w:r>", props,
                      esc(text));
 }
 
 std::string docx_table(const Table &table) {
   const std::size_t c = table.columns.size();
+  const std::vector<double> words = longest_words(table);
   std::vector<long> widths;
   for (std::size_t k = 0; k < c; ++k) {
     const double next = k + 1 < c ? table.columns[k + 1] : table.right;
-    // A column is at least as wide as its widest text and the cell's own margins.
+    // A column is at least as wide as its widest text, and its longest word, in the cell's
+    // margins.
     const double content =
-        k < table.ends.size() ? table.ends[k] - table.columns[k] + cell_margin_points : 0;
-    const double d = std::max(next - table.columns[k], content);
+        k < table.ends.size() ? table.ends[k] - table.columns[k] + cell_margins_points : 0;
+    const double d = std::max({next - table.columns[k], content, words[k] + cell_margins_points});
     widths.push_back(round_within(std::max(d, min_column_points) * 20, 0, max_twips,
                                   static_cast<long>(min_column_points * 20)));
   }
@@ -227,7 +272,9 @@ std::string docx_table(const Table &table) {
   for (std::string_view side : {"top", "left", "bottom", "right", "insideH", "insideV"})
     out +=
         fmt::format("<w:{} w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"999999\"/>", side);
-  out += "</w:tblBorders></w:tblPr><w:tblGrid>";
+  out += fmt::format("</w:tblBorders><w:tblCellMar><w:left w:w=\"{0}\" w:type=\"dxa\"/>"
+                     "<w:right w:w=\"{0}\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>",
+                     cell_margin_twips);
   for (long w : widths)
     out += fmt::format("<w:gridCol w:w=\"{}\"/>", w);
   out += "</w:tblGrid>";
@@ -241,11 +288,19 @@ std::string docx_table(const Table &table) {
         width += widths[k];
       const std::string grid_span =
           span >= 2 ? fmt::format("<w:gridSpan w:val=\"{}\"/>", span) : std::string();
-      out += fmt::format(
-          "<w:tc><w:tcPr><w:tcW w:w=\"{}\" w:type=\"dxa\"/>{}</w:tcPr><w:p>{}</w:p></w:tc>", width,
-          grid_span,
-          run_xml(cell.text, cell.bold, cell.italic, colour_bytes(cell.r, cell.g, cell.b),
-                  cell.size));
+      // A cell covering rows starts a vertical merge the cells under it continue.
+      const std::string_view merge = cell.merged && cell.rows <= 1 ? "<w:vMerge/>"
+                                     : cell.rows > 1               ? "<w:vMerge w:val=\"restart\"/>"
+                                                                   : "";
+      const std::string_view middle = cell.rows > 1 ? "<w:vAlign w:val=\"center\"/>" : "";
+      if (cell.merged && cell.rows <= 1)
+        out += fmt::format(
+            "<w:tc><w:tcPr><w:tcW w:w=\"{}\" w:type=\"dxa\"/>{}{}</w:tcPr><w:p/></w:tc>", width,
+            grid_span, merge);
+      else
+        out += fmt::format(
+            "<w:tc><w:tcPr><w:tcW w:w=\"{}\" w:type=\"dxa\"/>{}{}{}</w:tcPr><w:p>{}</w:p></w:tc>",
+            width, grid_span, merge, middle, cell_runs(cell));
       start += span;
     }
     for (; start < c; ++start)

@@ -10,7 +10,7 @@ constexpr std::string_view page_style =
     "<style>body{max-width:46em;margin:2em auto;font-family:sans-serif;line-height:1.45}"
     "img{max-width:100%}hr{border:0;border-top:1px solid #ccc;margin:2em 0}"
     "table{border-collapse:collapse;margin:1em 0}"
-    "td,th{border:1px solid #999;padding:2px 6px;vertical-align:top}</style>";
+    "td,th{border:1px solid #999;padding:1px 2px;vertical-align:top}</style>";
 
 void base64(std::string &out, std::span<const std::uint8_t> data) {
   static constexpr char digits[] =
@@ -36,12 +36,24 @@ std::string colour_attribute(double r, double g, double b) {
   return is_black(c) ? std::string() : fmt::format(" style=\"color:#{}\"", colour_hex(c));
 }
 
-std::string styled(std::string_view text, bool bold, bool italic) {
+std::string styled(std::string_view text, bool bold, bool italic, bool superscript = false) {
   std::string out = esc(text);
+  if (superscript)
+    out = fmt::format("<sup>{}</sup>", out);
   if (italic)
     out = fmt::format("<em>{}</em>", out);
   if (bold)
     out = fmt::format("<strong>{}</strong>", out);
+  return out;
+}
+
+std::string runs_html(const std::vector<Run> &runs) {
+  std::string out;
+  for (const Run &r : runs) {
+    const std::string own = colour_attribute(r.r, r.g, r.b);
+    const std::string text = styled(r.text, r.bold, r.italic, r.superscript);
+    out += own.empty() ? text : fmt::format("<span{}>{}</span>", own, text);
+  }
   return out;
 }
 
@@ -58,15 +70,9 @@ Bytes html(const std::vector<Page> &pages, std::string_view title) {
     case Item::Kind::Text: {
       const Block &b = *item.block;
       const std::string colour = colour_attribute(b.r, b.g, b.b);
-      if (item.level == 0 && !b.runs.empty()) {
-        std::string runs;
-        for (const Run &r : b.runs) {
-          const std::string own = colour_attribute(r.r, r.g, r.b);
-          const std::string text = styled(r.text, r.bold, r.italic);
-          runs += own.empty() ? text : fmt::format("<span{}>{}</span>", own, text);
-        }
-        out += fmt::format("<p>{}</p>\n", runs);
-      } else if (item.level == 0)
+      if (item.level == 0 && !b.runs.empty())
+        out += fmt::format("<p>{}</p>\n", runs_html(b.runs));
+      else if (item.level == 0)
         out += fmt::format("<p{}>{}</p>\n", colour, styled(b.text, b.bold, b.italic));
       else // a heading is bold by its own nature
         out += fmt::format("<h{0}{1}>{2}</h{0}>\n", item.level, colour,
@@ -77,10 +83,15 @@ Bytes html(const std::vector<Page> &pages, std::string_view title) {
       out += "<table>\n";
       for (const auto &row : item.table.rows) {
         out += "<tr>";
-        for (const Cell &cell : row)
+        for (const Cell &cell : row) {
+          if (cell.merged)
+            continue; // the cell above covers it
           out += fmt::format(
-              "<td{}{}>{}</td>", cell.span >= 2 ? fmt::format(" colspan=\"{}\"", cell.span) : "",
-              colour_attribute(cell.r, cell.g, cell.b), styled(cell.text, cell.bold, cell.italic));
+              "<td{}{}{}>{}</td>", cell.span >= 2 ? fmt::format(" colspan=\"{}\"", cell.span) : "",
+              cell.rows >= 2 ? fmt::format(" rowspan=\"{}\"", cell.rows) : "",
+              colour_attribute(cell.r, cell.g, cell.b),
+              cell.runs.empty() ? styled(cell.text, cell.bold, cell.italic) : runs_html(cell.runs));
+        }
         out += "</tr>\n";
       }
       out += "</table>\n";

@@ -30,14 +30,17 @@ std::vector<Rgb> colour_table(const std::vector<Item> &flow) {
     }
     if (item.kind == Item::Kind::Table)
       for (const auto &row : item.table.rows)
-        for (const Cell &cell : row)
+        for (const Cell &cell : row) {
           note(cell.r, cell.g, cell.b);
+          for (const Run &r : cell.runs)
+            note(r.r, r.g, r.b);
+        }
   }
   return table;
 }
 
 std::string controls(const std::vector<Rgb> &colours, double size, bool bold, bool italic,
-                     Rgb colour) {
+                     Rgb colour, bool superscript = false) {
   std::string out = fmt::format("\\fs{}", half_points(size));
   if (bold)
     out += "\\b";
@@ -45,6 +48,19 @@ std::string controls(const std::vector<Rgb> &colours, double size, bool bold, bo
     out += "\\i";
   if (!is_black(colour))
     out += fmt::format("\\cf{}", colour_index(colours, colour));
+  if (superscript)
+    out += "\\super";
+  return out;
+}
+
+// Runs each in a group of its own, so that no style leaks into the next.
+std::string runs_rtf(const std::vector<Rgb> &colours, const std::vector<Run> &runs) {
+  std::string out;
+  for (const Run &r : runs)
+    out += fmt::format(
+        "{{{} {}}}",
+        controls(colours, r.size, r.bold, r.italic, colour_bytes(r.r, r.g, r.b), r.superscript),
+        rtf_text(r.text));
   return out;
 }
 
@@ -55,20 +71,32 @@ long cell_boundary(const Table &table, std::size_t column) {
   return round_within(x * 20, -max_twips, max_twips, 0);
 }
 
+// Half the space between two cells' texts, in twips: small, so that short words of narrow
+// columns keep to one line.
+constexpr int cell_gap_twips = 30;
+
 void write_table(std::string &out, const Table &table, const std::vector<Rgb> &colours) {
   const std::size_t n = table.columns.size();
   for (const auto &row : table.rows) {
-    out += "\\trowd\\trgaph108";
+    out += fmt::format("\\trowd\\trgaph{}", cell_gap_twips);
     std::size_t covered = 0;
     for (const Cell &cell : row) {
       covered += static_cast<std::size_t>(std::max(cell.span, 1));
-      out += fmt::format("\\cellx{}", cell_boundary(table, std::min(covered, n)));
+      // A cell covering rows starts a vertical merge that the cells under it continue.
+      const std::string_view merge = cell.merged ? "\\clvmrg" : cell.rows > 1 ? "\\clvmgf" : "";
+      out += fmt::format("{}\\cellx{}", merge, cell_boundary(table, std::min(covered, n)));
     }
-    for (const Cell &cell : row)
-      out += fmt::format("{{\\intbl{} {}}}\\cell",
-                         controls(colours, cell.size, cell.bold, cell.italic,
-                                  colour_bytes(cell.r, cell.g, cell.b)),
-                         rtf_text(cell.text));
+    for (const Cell &cell : row) {
+      if (cell.merged)
+        out += "{\\intbl}\\cell";
+      else if (!cell.runs.empty())
+        out += fmt::format("{{\\intbl{}}}\\cell", runs_rtf(colours, cell.runs));
+      else
+        out += fmt::format("{{\\intbl{} {}}}\\cell",
+                           controls(colours, cell.size, cell.bold, cell.italic,
+                                    colour_bytes(cell.r, cell.g, cell.b)),
+                           rtf_text(cell.text));
+    }
     out += "\\row\n";
   }
 }
@@ -116,12 +144,7 @@ Bytes rtf(const std::vector<Page> &pages) {
                            controls(colours, b.size, b.bold, b.italic, colour_bytes(b.r, b.g, b.b)),
                            rtf_text(b.text));
       } else {
-        out += "{\\pard";
-        for (const Run &r : b.runs)
-          out += fmt::format("{{{} {}}}",
-                             controls(colours, r.size, r.bold, r.italic, colour_bytes(r.r, r.g, r.b)),
-                             rtf_text(r.text));
-        out += "\\par}\n";
+        out += "{\\pard" + runs_rtf(colours, b.runs) + "\\par}\n";
       }
       break;
     }

@@ -5,13 +5,26 @@
 
 namespace folvex_export {
 
+constexpr std::string_view ascii_space = " \t\n\r\f\v";
+
 // The text without leading and trailing ASCII white space.
 inline std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view space = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(space);
+  const auto first = text.find_first_not_of(ascii_space);
   if (first == std::string_view::npos)
     return {};
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
+  return text.substr(first, text.find_last_not_of(ascii_space) - first + 1);
+}
+
+// The text without leading ASCII white space.
+inline std::string_view trimmed_start(std::string_view text) {
+  const auto first = text.find_first_not_of(ascii_space);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// The text without trailing ASCII white space.
+inline std::string_view trimmed_end(std::string_view text) {
+  const auto last = text.find_last_not_of(ascii_space);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 // Whether a character is left out of every written text: controls other than tab, LF and CR,

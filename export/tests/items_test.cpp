@@ -305,3 +305,121 @@ TEST(ExportTables, CellsSetFlushRightStayInTheirRowAndANoteUnderTheTableStaysAPa
   ASSERT_EQ(flow[1].kind, Item::Kind::Text);
   EXPECT_EQ(flow[1].block->text, "Marks: 1 includes the new office.");
 }
+
+namespace {
+
+std::vector<std::string> texts(const std::vector<folvex_export::Cell> &row) {
+  std::vector<std::string> out;
+  for (const auto &cell : row)
+    out.push_back(cell.merged ? "^" : cell.text);
+  return out;
+}
+
+// A table of four columns whose numbers are set flush right under headings that start left of
+// them, and whose first column holds one name for two rows, set between them.
+std::vector<Block> spanned_grid() {
+  std::vector<Block> blocks{line("Region", 72, 700, 11, 110), line("Country", 180, 700, 11, 225),
+                            line("People", 300, 700, 11, 335), line("Change", 400, 700, 11, 440)};
+  const char *countries[] = {"Japan", "Nepal", "France", "Spain"};
+  const char *people[] = {"125,000", "30,000", "68,000", "1,400,000"};
+  for (int r = 0; r < 4; ++r) {
+    const double top = 674 - 26.0 * r;
+    blocks.push_back(line(countries[r], 180, top, 11, 215));
+    const std::string n = people[r];
+    blocks.push_back(line(n, 340 - 5.0 * static_cast<double>(n.size()), top, 11, 340));
+    blocks.push_back(line(r % 2 ? "+1%" : "-0.4%", 420, top, 11, 440));
+  }
+  // Between the rows of Japan and Nepal, and of France and Spain.
+  blocks.push_back(line("Asia", 72, 661, 11, 95));
+  blocks.push_back(line("Europe", 72, 609, 11, 105));
+  blocks.push_back(line("Figures are rounded to the nearest thousand.", 72, 560, 11, 330));
+  return blocks;
+}
+
+} // namespace
+
+TEST(ExportTables, CellsSetBetweenRowsAndFlushRightNumbersStayInTheirTable) {
+  const std::vector<Page> pages{page_of(spanned_grid())};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 2u);
+  ASSERT_EQ(flow[0].kind, Item::Kind::Table);
+  const auto &t = flow[0].table;
+  ASSERT_EQ(t.rows.size(), 5u);
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(texts(t.rows[0]), (Row{"Region", "Country", "People", "Change"}));
+  EXPECT_EQ(texts(t.rows[1]), (Row{"Asia", "Japan", "125,000", "-0.4%"}));
+  EXPECT_EQ(texts(t.rows[2]), (Row{"^", "Nepal", "30,000", "+1%"}));
+  EXPECT_EQ(texts(t.rows[3]), (Row{"Europe", "France", "68,000", "-0.4%"}));
+  EXPECT_EQ(texts(t.rows[4]), (Row{"^", "Spain", "1,400,000", "+1%"}));
+  EXPECT_EQ(t.rows[1][0].rows, 2);
+  EXPECT_EQ(t.rows[3][0].rows, 2);
+  // The note is no cell: it reaches across the columns and ends a sentence.
+  ASSERT_EQ(flow[1].kind, Item::Kind::Text);
+  EXPECT_EQ(flow[1].block->text, "Figures are rounded to the nearest thousand.");
+}
+
+TEST(ExportTables, TextOnARowsOwnLineKeepsToThatRow) {
+  // Top-aligned names over two rows each: the empty first cells under them stay empty.
+  std::vector<Block> blocks;
+  const char *names[] = {"Region", "North", "", "West", ""};
+  for (int r = 0; r < 5; ++r) {
+    const double top = 700 - 20.0 * r;
+    if (*names[r])
+      blocks.push_back(line(names[r], 72, top, 11, 110));
+    blocks.push_back(line(r == 0 ? "Quarter" : r % 2 ? "First" : "Second", 180, top, 11, 220));
+    blocks.push_back(line("1,000", 300, top, 11, 330));
+  }
+  const std::vector<Page> pages{page_of(blocks)};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 1u);
+  const auto &t = flow[0].table;
+  ASSERT_EQ(t.rows.size(), 5u);
+  for (std::size_t r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(t.rows[r][0].text, names[r]);
+    EXPECT_EQ(t.rows[r][0].rows, 1);
+    EXPECT_FALSE(t.rows[r][0].merged);
+  }
+}
+
+TEST(ExportItems, TwoColumnsReadColumnByColumnWithTheirPictures) {
+  // Paragraphs in reading order: a heading, three down the left column, two down the right,
+  // a closing line across the page; a picture in the right column above its second paragraph.
+  Block heading = line("Survey", 72, 760, 18, 200);
+  std::vector<Block> blocks{heading};
+  for (int k = 0; k < 3; ++k) {
+    Block b = line("left " + std::to_string(k), 72, 700 - 120.0 * k, 11, 290);
+    b.y0 = b.y1 - 100;
+    blocks.push_back(b);
+  }
+  for (int k = 0; k < 2; ++k) {
+    Block b = line("right " + std::to_string(k), 310, 700 - 200.0 * k, 11, 530);
+    b.y0 = b.y1 - 100;
+    blocks.push_back(b);
+  }
+  blocks.push_back(line("closing", 72, 300, 11, 530));
+  Page p = page_of(blocks);
+  Image picture;
+  picture.ext = "png";
+  picture.x0 = 320;
+  picture.x1 = 500;
+  picture.y1 = 590;
+  picture.y0 = 510;
+  p.images = {picture};
+  const std::vector<Page> pages{p};
+  std::vector<std::string> order;
+  for (const Item &i : folvex_export::items(pages))
+    order.push_back(i.kind == Item::Kind::Image ? "picture" : i.block->text);
+  EXPECT_EQ(order, (std::vector<std::string>{"Survey", "left 0", "left 1", "left 2", "right 0",
+                                             "picture", "right 1", "closing"}));
+
+  // The same paragraphs read line by line across the page stay in top-down order, as a page of
+  // one column does: a header read last goes back to the top.
+  std::vector<Block> one{line("body", 72, 700, 11, 530), line("more", 72, 680, 11, 530),
+                         line("Page 3", 480, 770, 9, 530)};
+  const std::vector<Page> single{page_of(one)};
+  const auto flow = folvex_export::items(single);
+  ASSERT_EQ(flow.size(), 3u);
+  EXPECT_EQ(flow[0].block->text, "Page 3");
+  EXPECT_EQ(flow[1].block->text, "body");
+}

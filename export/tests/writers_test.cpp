@@ -332,7 +332,7 @@ TEST(ExportRtf, TableBoundariesFollowTheSpansAndStayWithinReach) {
     }
   const std::string out = str(folvex_export::rtf({p}));
   // span 3 from the first column: the boundary after the third column (372 x 20).
-  EXPECT_NE(out.find("\\trowd\\trgaph108\\cellx7440\\cellx8120{\\intbl\\fs24 c}\\cell"
+  EXPECT_NE(out.find("\\trowd\\trgaph30\\cellx7440\\cellx8120{\\intbl\\fs24 c}\\cell"
                      "{\\intbl\\fs3276 c}\\cell\\row\n"),
             std::string::npos)
       << out;
@@ -346,7 +346,7 @@ TEST(ExportRtf, TableBoundariesFollowTheSpansAndStayWithinReach) {
       far.blocks.push_back(b);
     }
   const std::string off = str(folvex_export::rtf({far}));
-  EXPECT_NE(off.find("\\trowd\\trgaph108\\cellx31680\\cellx31680{"), std::string::npos) << off;
+  EXPECT_NE(off.find("\\trowd\\trgaph30\\cellx31680\\cellx31680{"), std::string::npos) << off;
   EXPECT_NE(off.find("{\\pard\\fs24 no size\\par}"), std::string::npos);
 }
 
@@ -398,3 +398,81 @@ TEST(ExportHtml, ThePageKeepsHeadingsTablesAndPicturesInline) {
 }
 
 } // namespace
+
+namespace {
+
+// A three-column table whose first column holds one name over the second and third rows, set
+// between them, and whose last cell carries a raised footnote mark after its number.
+Page merged_rows() {
+  Page p = page(612, 792);
+  const auto cell = [&](std::string text, double x, double top) {
+    Block b = text_block(std::move(text), top, 11);
+    b.x0 = x;
+    b.x1 = x + 40;
+    p.blocks.push_back(b);
+    return &p.blocks.back();
+  };
+  for (int r = 0; r < 4; ++r) {
+    const double top = 700 - 20.0 * r;
+    if (r == 0 || r == 3)
+      cell(r == 0 ? "Head" : "Last", 72, top);
+    cell("q" + std::to_string(r), 200, top);
+    Block *n = cell("n" + std::to_string(r), 330, top);
+    if (r == 3) {
+      folvex_export::Run number{"12", 11, 0, 0, 0, false, false, false};
+      folvex_export::Run mark{"3", 6, 0, 0, 0, false, false, true};
+      n->text = "123";
+      n->runs = {number, mark};
+    }
+  }
+  cell("Both", 72, 670);
+  return p;
+}
+
+} // namespace
+
+TEST(ExportWriters, ACellBetweenTwoRowsCoversBothAndMarksStayRaised) {
+  const std::vector<Page> pages{merged_rows()};
+  const std::string docx = DocxPackage(pages).part("word/document.xml");
+  EXPECT_NE(docx.find("<w:tblCellMar><w:left w:w=\"30\" w:type=\"dxa\"/><w:right w:w=\"30\" "
+                      "w:type=\"dxa\"/></w:tblCellMar>"),
+            std::string::npos)
+      << docx;
+  EXPECT_NE(docx.find("<w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/></w:tcPr><w:p><w:r>"
+                      "<w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t xml:space=\"preserve\">Both</w:t>"),
+            std::string::npos);
+  EXPECT_NE(docx.find("<w:vMerge/></w:tcPr><w:p/></w:tc>"), std::string::npos);
+  EXPECT_NE(docx.find("<w:t xml:space=\"preserve\">12</w:t></w:r><w:r><w:rPr><w:sz w:val=\"12\"/>"
+                      "<w:vertAlign w:val=\"superscript\"/></w:rPr><w:t xml:space=\"preserve\">3"),
+            std::string::npos);
+
+  const std::string rtf = str(folvex_export::rtf(pages));
+  EXPECT_NE(rtf.find("\\trowd\\trgaph30\\clvmgf\\cellx4000"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\trowd\\trgaph30\\clvmrg\\cellx4000"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\intbl}\\cell"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\intbl{\\fs22 12}{\\fs12\\super 3}}\\cell"), std::string::npos);
+
+  const std::string html = str(folvex_export::html(pages, ""));
+  EXPECT_NE(html.find("<tr><td rowspan=\"2\">Both</td><td>q1</td><td>n1</td></tr>\n"
+                      "<tr><td>q2</td><td>n2</td></tr>\n"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<td>12<sup>3</sup></td>"), std::string::npos);
+}
+
+TEST(ExportDocx, AColumnIsNeverNarrowerThanItsLongestWordInTheCellMargins) {
+  Table t;
+  t.columns = {72, 80, 300};
+  t.right = 400;
+  Cell word;
+  word.text = "a Change"; // six letters of 10 points: about 43 points in a wide face
+  word.size = 10;
+  Cell other;
+  other.text = "x";
+  t.rows = {{word, other, other}};
+  const std::string xml = folvex_export::docx_table(t);
+  // 6 × 0.72 × 10 + 3 points of margins = 46.2 points.
+  EXPECT_NE(xml.find("<w:tblGrid><w:gridCol w:w=\"924\"/><w:gridCol w:w=\"4400\"/>"),
+            std::string::npos)
+      << xml;
+}

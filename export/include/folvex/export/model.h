@@ -15,6 +15,7 @@ struct Run {
   double r = 0, g = 0, b = 0;
   bool bold = false;
   bool italic = false;
+  bool superscript = false; // set on a raised baseline at a smaller size: a footnote mark
 };
 
 // One paragraph of a page.
@@ -50,6 +51,11 @@ struct Cell {
   int span = 1; // columns covered, at least 1
   bool bold = false;
   bool italic = false;
+  int rows = 1;        // rows covered from this one down, at least 1
+  bool merged = false; // lies under a cell of an earlier row that covers it; holds nothing
+  // The cell's stretches in order when it mixes styles (a number and its raised mark); empty
+  // when all of it is in the cell's own style.
+  std::vector<Run> runs;
 };
 
 struct Table {

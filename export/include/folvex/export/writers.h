@@ -41,8 +41,9 @@ long round_within(double value, long lo, long hi, long otherwise);
 // Text escaped for XML and HTML: controls other than tab, LF and CR, U+007F, U+FFFE and U+FFFF
 // dropped; " & < > as entities.
 std::string esc(std::string_view text);
-// One WordprocessingML run.
-std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, double size);
+// One WordprocessingML run; a superscript one is raised and set smaller by the word processor.
+std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, double size,
+                    bool superscript = false);
 // One WordprocessingML table.
 std::string docx_table(const Table &table);
 // The DOCX package; fails only when it would pass the ZIP format's 32- or 16-bit limits.
