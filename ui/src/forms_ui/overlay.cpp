@@ -423,6 +423,18 @@ bool clicked_outside(const canvas::Rect& r) {
   return !(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1);
 }
 
+// How a field holding the keyboard without an open editor or pop-up is left: Escape takes the
+// keyboard out of the form, a click elsewhere drops the focus, Tab moves on; none: it stays.
+std::optional<After> ring_keys(const Keys& keys, const canvas::Rect& r, bool& back) {
+  if (keys.escape) return After::Leave;
+  if (clicked_outside(r)) return After::Drop;
+  if (keys.tab) {
+    back = keys.back;
+    return After::Navigate;
+  }
+  return std::nullopt;
+}
+
 // A combo or list box whose pop-up was closed by a choice from the keyboard or by Escape: it
 // keeps the keyboard, Tab moves on, Enter, Space or Down opens the options again, Escape leaves
 // it.
@@ -436,12 +448,7 @@ After closed_choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& 
     if (!field.values.empty()) node.text = field.values.front();
     keys = read_keys(frame);
   });
-  if (keys.escape) return After::Leave;
-  if (clicked_outside(r)) return After::Drop;
-  if (keys.tab) {
-    back = keys.back;
-    return After::Navigate;
-  }
+  if (const auto left = ring_keys(keys, r, back)) return *left;
   const bool enter = frame.consume_key(w::Key::Enter), space = frame.consume_key(w::Key::Space);
   if (enter || space || frame.consume_key(w::Key::Down)) {
     focus.choices_closed = false;
@@ -467,12 +474,7 @@ After closed_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& f
     opened = frame.take_access_request(node.id, w::AccessAction::Focus).has_value();
     keys = read_keys(frame);
   });
-  if (keys.escape) return After::Leave;
-  if (clicked_outside(r)) return After::Drop;
-  if (keys.tab) {
-    back = keys.back;
-    return After::Navigate;
-  }
+  if (const auto left = ring_keys(keys, r, back)) return *left;
   if (frame.consume_key(w::Key::Enter) || opened) {
     focus.editor_closed = false;
     focus.request_focus = true;
