@@ -61,4 +61,10 @@ std::optional<std::string_view> Field::state_for(std::string_view value) const {
   return std::nullopt;
 }
 
+std::vector<folvex_cos::object::ObjRef> Field::holders() const {
+  std::vector<folvex_cos::object::ObjRef> out{id};
+  out.insert(out.end(), peers.begin(), peers.end());
+  return out;
+}
+
 } // namespace folvex_forms

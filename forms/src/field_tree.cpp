@@ -232,11 +232,42 @@ public:
   void attach(ObjRef field, ObjRef widget) override;
 
 private:
+  // The listed field that a terminal node of this full name and kind joins, if any.
+  Field *joined_by(const std::string &name, FieldKind kind);
+
   Listing &l_;
   std::vector<Inherited> records_;
   // Field id to its place in the listing, made at the first widget attached: most forms have none.
   std::unordered_map<ObjRef, std::size_t> places_;
+  std::size_t placed_ = 0; // how many of the listing's fields places_ holds
+  // Full name to the place of the field of that name, for the kinds whose same-named terminal
+  // nodes are one field.
+  std::unordered_map<std::string, std::size_t> named_;
+  std::size_t named_up_to_ = 0; // how many of the listing's fields named_ has looked at
 };
+
+// Terminal fields of one full name are one field to the user (a radio group made of buttons
+// that are each their own field, all named alike): the value belongs to the name. Signatures
+// (each signs on its own) and push buttons (no value) stay apart, as do fields without a name
+// and fields of different kinds.
+bool joins_by_name(FieldKind kind) {
+  return kind != FieldKind::Signature && kind != FieldKind::PushButton;
+}
+
+Field *FieldReader::joined_by(const std::string &name, FieldKind kind) {
+  if (name.empty() || !joins_by_name(kind))
+    return nullptr;
+  // Fields listed by another reader over the same listing (a field added since) count too.
+  for (; named_up_to_ < l_.fields.size(); ++named_up_to_) {
+    const Field &f = l_.fields[named_up_to_];
+    if (!f.name.empty() && joins_by_name(f.kind))
+      named_.try_emplace(f.name, named_up_to_);
+  }
+  const auto at = named_.find(name);
+  if (at == named_.end() || l_.fields[at->second].kind != kind)
+    return nullptr;
+  return &l_.fields[at->second];
+}
 
 void FieldReader::field(const folvex_model::field_tree::Node &node,
                         std::span<const ObjRef> widget_refs) {
@@ -254,6 +285,25 @@ void FieldReader::field(const folvex_model::field_tree::Node &node,
       aa = aa_of(l_.doc, *wd, aa_holder);
   }
   af::Actions actions = actions_of(l_.doc, aa);
+
+  if (Field *joined = joined_by(record.name, *kind)) {
+    // The node's widgets (and, for buttons, the options that name them) join the first field
+    // of its name; the node itself is one more holder of that field's value.
+    const std::size_t before = joined->widgets.size();
+    const bool paired = joined->options.size() == before;
+    for (const ObjRef w : widget_refs)
+      if (auto widget = read_widget(l_, w, *kind))
+        joined->widgets.push_back(std::move(*widget));
+    joined->peers.push_back(node.ref);
+    // Widgets that name the node by /Parent alone are attached to the field it joined.
+    places_.try_emplace(node.ref, static_cast<std::size_t>(joined - l_.fields.data()));
+    if (*kind == FieldKind::CheckBox || *kind == FieldKind::Radio) {
+      auto own = options_of(l_.doc, d);
+      if (paired && own.size() == joined->widgets.size() - before)
+        joined->options.insert(joined->options.end(), own.begin(), own.end());
+    }
+    return;
+  }
 
   // Made in its place: a field is large, and moving each of a large form's adds up.
   Field &field = l_.fields.emplace_back();
@@ -277,9 +327,14 @@ void FieldReader::field(const folvex_model::field_tree::Node &node,
 }
 
 void FieldReader::attach(ObjRef field, ObjRef widget) {
-  // Fields listed since the map was made are added to it as they are met.
-  for (std::size_t i = places_.size(); i < l_.fields.size(); ++i)
-    places_.try_emplace(l_.fields[i].id, i);
+  // Fields listed since the map was made are added to it as they are met, with the nodes
+  // joined to them.
+  for (; placed_ < l_.fields.size(); ++placed_) {
+    places_.try_emplace(l_.fields[placed_].id, placed_);
+    for (const ObjRef peer : l_.fields[placed_].peers)
+      places_.try_emplace(peer, placed_);
+  }
+
   const auto at = places_.find(field);
   if (at == places_.end())
     return; // a field of no kind the form reads

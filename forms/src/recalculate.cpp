@@ -81,8 +81,9 @@ detail::recalculate_listed(Document &doc, scripting::Scripts &scripts, Fields &l
     if (const auto *items = co->as_array())
       for (const Object &item : *items)
         if (const auto ref = item.as_ref()) {
-          const auto match = std::find_if(fields.begin(), fields.end(),
-                                          [&](const Field &f) { return f.id == *ref; });
+          const auto match = std::find_if(fields.begin(), fields.end(), [&](const Field &f) {
+            return f.id == *ref || std::find(f.peers.begin(), f.peers.end(), *ref) != f.peers.end();
+          });
           if (match != fields.end())
             order.push_back(match->name);
         }

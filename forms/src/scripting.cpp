@@ -129,10 +129,11 @@ std::expected<void, FormError> apply_changes(Document &doc, const std::vector<Fi
     if (change.required)
       flags = *change.required ? flags | flag_required : flags & ~flag_required;
     if (flags != field.flags)
-      if (auto done = doc.update_dict(
-              field.id, [&](Dict &d) { d.set("Ff", Object(static_cast<std::int64_t>(flags))); });
-          !done)
-        return std::unexpected(FormError::from_cos(done.error()));
+      for (const auto holder : field.holders())
+        if (auto done = doc.update_dict(
+                holder, [&](Dict &d) { d.set("Ff", Object(static_cast<std::int64_t>(flags))); });
+            !done)
+          return std::unexpected(FormError::from_cos(done.error()));
     if (change.display)
       if (auto shown = apply_display(doc, field, *change.display); !shown)
         return shown;

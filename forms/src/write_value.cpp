@@ -34,6 +34,15 @@ std::expected<void, FormError> update(Document &doc, folvex_cos::object::ObjRef 
   return {};
 }
 
+// The value belongs to the field's name: every terminal dictionary of that name holds it.
+std::expected<void, FormError> update_holders(Document &doc, const Field &field,
+                                              const std::function<void(Dict &)> &change) {
+  for (const folvex_cos::object::ObjRef ref : field.holders())
+    if (auto done = update(doc, ref, change); !done)
+      return done;
+  return {};
+}
+
 std::size_t scalar_count(std::string_view s) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); ++count) {
@@ -67,14 +76,14 @@ std::expected<void, FormError> write_text(Document &doc, const Field &field,
   if (!accepted)
     return std::unexpected(accepted.error());
   s = std::move(*accepted);
-  if (auto done = update(doc, field.id,
-                         [&](Dict &d) {
-                           if (s.empty())
-                             d.remove("V");
-                           else
-                             d.set("V", Object(PdfString::text(s)));
-                           d.remove("RV");
-                         });
+  if (auto done = update_holders(doc, field,
+                                 [&](Dict &d) {
+                                   if (s.empty())
+                                     d.remove("V");
+                                   else
+                                     d.set("V", Object(PdfString::text(s)));
+                                   d.remove("RV");
+                                 });
       !done)
     return done;
   return redraw(doc, field, {s}, scripts);
@@ -126,23 +135,23 @@ std::expected<void, FormError> write_choice(Document &doc, const Field &field,
         indices.emplace_back(static_cast<std::int64_t>(i));
         break;
       }
-  if (auto done = update(doc, field.id,
-                         [&](Dict &d) {
-                           if (values.size() == 1) {
-                             d.set("V", Object(PdfString::text(values[0])));
-                           } else if (values.size() > 1) {
-                             Array texts;
-                             for (const auto &v : values)
-                               texts.emplace_back(PdfString::text(v));
-                             d.set("V", Object(std::move(texts)));
-                           } else {
-                             d.remove("V");
-                           }
-                           if (indices.empty())
-                             d.remove("I");
-                           else
-                             d.set("I", Object(indices));
-                         });
+  if (auto done = update_holders(doc, field,
+                                 [&](Dict &d) {
+                                   if (values.size() == 1) {
+                                     d.set("V", Object(PdfString::text(values[0])));
+                                   } else if (values.size() > 1) {
+                                     Array texts;
+                                     for (const auto &v : values)
+                                       texts.emplace_back(PdfString::text(v));
+                                     d.set("V", Object(std::move(texts)));
+                                   } else {
+                                     d.remove("V");
+                                   }
+                                   if (indices.empty())
+                                     d.remove("I");
+                                   else
+                                     d.set("I", Object(indices));
+                                 });
       !done)
     return done;
   return redraw(doc, field, values, scripts);
@@ -298,7 +307,7 @@ std::expected<void, FormError> write_value_as_given(Document &doc, const Field &
 std::expected<void, FormError> set_states(Document &doc, const Field &field,
                                           const std::optional<std::string> &state) {
   const Object v = Object::name(name_bytes(state.value_or("Off")));
-  if (auto done = update(doc, field.id, [&](Dict &d) { d.set("V", v); }); !done)
+  if (auto done = update_holders(doc, field, [&](Dict &d) { d.set("V", v); }); !done)
     return done;
   for (const Widget &widget : field.widgets) {
     std::optional<std::string> on = widget.on_state;

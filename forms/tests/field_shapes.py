@@ -17,6 +17,9 @@ fields and a reader of all fields meet on the same tree:
 - parent_without_kids.pdf: a radio group and a signature field that /Fields lists but whose
   widgets, on the page, name them by /Parent alone (neither has /Kids), and a radio group that
   only its widgets' /Parent reaches.
+- same_named.pdf: a radio group of three buttons that are each their own field named "size"
+  (on-states Opt1, Opt2, Opt3, no /Parent), all listed in /Fields, and two text fields each
+  named "city"; beside them a text field named "size" in a group "order" (order.size).
 """
 
 import os
@@ -131,6 +134,22 @@ def parent_without_kids(path):
     pdf(objects, [(100, [22, 23, 31, 51, 52])], path)
 
 
+def same_named(path):
+    objects = dict(STREAMS)
+    objects[3] = "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 20 0 R] >>"
+    for number, state, x in ((10, "Opt1", 20), (11, "Opt2", 60), (12, "Opt3", 100)):
+        objects[number] = widget(f"{x} 20 {x + 20} 40",
+                                 f"/FT /Btn /Ff 49152 /T (size) /V /Opt1 "
+                                 f"/AS /{'Opt1' if state == 'Opt1' else 'Off'} {on_off(state)} "
+                                 f"/P 100 0 R ")
+    objects[13] = widget("20 60 140 80", "/FT /Tx /T (city) /V (Lyon) /P 100 0 R ")
+    objects[14] = widget("20 100 140 120", "/FT /Tx /T (city) /V (Lyon) /P 100 0 R ")
+    objects[15] = "<< /T (order) /Kids [16 0 R] >>"
+    objects[16] = widget("160 60 280 80", "/FT /Tx /T (size) /Parent 15 0 R /P 100 0 R ")
+    objects[20] = widget("20 200 200 240", "/FT /Sig /T (Approval) /P 100 0 R ")
+    pdf(objects, [(100, [10, 11, 12, 13, 14, 16, 20])], path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -140,6 +159,7 @@ def main():
     cyclic(os.path.join(out, "cyclic.pdf"))
     shared_widget(os.path.join(out, "shared_widget.pdf"))
     parent_without_kids(os.path.join(out, "parent_without_kids.pdf"))
+    same_named(os.path.join(out, "same_named.pdf"))
 
 
 if __name__ == "__main__":

@@ -2,10 +2,11 @@
 // qpdf and pdftk list them, and listed alike by the form reader and the signature reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <tuple>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -137,12 +138,14 @@ TEST(FieldShapes, ListedAsQpdfAndPdftkListThem) {
   // How pdftk's listing compares: by names and types, by the count of fields only (it names a
   // widget's own /T below its group, where qpdf names the group, and reads no widget of it
   // but that one), or not at all: it lists no field of a tree whose /Fields holds widgets, and
-  // it overflows its stack on a cycle.
-  enum class Pdftk { Names, Count, None };
+  // it overflows its stack on a cycle. Terminal fields of one name it lists once each, where
+  // qpdf and this reader fold them by name: there its distinct names are compared.
+  enum class Pdftk { Names, Count, None, Distinct };
   const std::pair<std::string, Pdftk> files[] = {
       {"named_kid.pdf", Pdftk::Count},        {"named_kid_other.pdf", Pdftk::Count},
       {"unlisted_terminal.pdf", Pdftk::None}, {"cyclic.pdf", Pdftk::None},
       {"shared_widget.pdf", Pdftk::Names},    {"parent_without_kids.pdf", Pdftk::None},
+      {"same_named.pdf", Pdftk::Distinct},
   };
   for (const auto &[file, pdftk] : files) {
     SCOPED_TRACE(file);
@@ -154,9 +157,13 @@ TEST(FieldShapes, ListedAsQpdfAndPdftkListThem) {
     EXPECT_FALSE(mine.empty());
     if (pdftk == Pdftk::None)
       continue;
-    const auto theirs = pdftk_fields(path);
+    auto theirs = pdftk_fields(path);
+    if (pdftk == Pdftk::Distinct) {
+      std::ranges::sort(theirs);
+      theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+    }
     EXPECT_EQ(theirs.size(), mine.size());
-    if (pdftk != Pdftk::Names)
+    if (pdftk == Pdftk::Count)
       continue;
     for (const auto &[name, type] : theirs) {
       SCOPED_TRACE(name);
@@ -169,8 +176,9 @@ TEST(FieldShapes, ListedAsQpdfAndPdftkListThem) {
 TEST(FieldShapes, TheSignatureReaderListsTheFormReadersSignatureFields) {
   folvex_testing::TempDir dir;
   const fs::path at = shapes(dir);
-  for (const char *file : {"named_kid.pdf", "named_kid_other.pdf", "unlisted_terminal.pdf",
-                           "cyclic.pdf", "shared_widget.pdf", "parent_without_kids.pdf"}) {
+  for (const char *file :
+       {"named_kid.pdf", "named_kid_other.pdf", "unlisted_terminal.pdf", "cyclic.pdf",
+        "shared_widget.pdf", "parent_without_kids.pdf", "same_named.pdf"}) {
     SCOPED_TRACE(file);
     const auto doc = open_file(at / file);
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> forms, sign;
@@ -247,6 +255,72 @@ TEST(FieldShapes, AGroupItsWidgetsNameByParentAloneIsChosen) {
       if (*row.find("fullname")->string() == group)
         values.insert(*row.find("value")->string());
     EXPECT_EQ(values, std::set<std::string>{fmt::format("/{}", state)});
+  }
+}
+
+// Buttons that are each their own field of one name are one radio group: every one of them can
+// be chosen, which turns that widget on and the others off and writes the value into each field
+// dictionary, as qpdf reads the saved file; same-named text fields take one value together.
+TEST(FieldShapes, SameNamedTerminalFieldsAreOneField) {
+  if (!require_tool("qpdf"))
+    return;
+  folvex_testing::TempDir dir;
+  const fs::path at = shapes(dir);
+  {
+    const auto doc = open_file(at / "same_named.pdf");
+    const auto listed = folvex_forms::fields_with_adopted(doc);
+    std::vector<std::pair<std::string, std::size_t>> names;
+    for (const auto &f : listed.fields)
+      names.emplace_back(f.name, f.widgets.size());
+    const std::vector<std::pair<std::string, std::size_t>> want{
+        {"size", 3}, {"city", 2}, {"order.size", 1}, {"Approval", 1}};
+    EXPECT_EQ(names, want);
+  }
+  struct Case {
+    std::string field;
+    folvex_forms::FieldValue value;
+    std::string qpdf_value;          // every row of the name in qpdf's listing
+    std::vector<std::string> states; // each widget's /AS as qpdf reads it, in /Fields order
+  };
+  using V = folvex_forms::FieldValue;
+  const Case cases[] = {
+      {"size", V{V::Radio{"Opt2"}}, "/Opt2", {"/Off", "/Opt2", "/Off"}},
+      {"size", V{V::Radio{"Opt3"}}, "/Opt3", {"/Off", "/Off", "/Opt3"}},
+      {"size", V{V::Radio{"Opt1"}}, "/Opt1", {"/Opt1", "/Off", "/Off"}},
+      {"city", V{V::Text{"Nantes"}}, "u:Nantes", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.qpdf_value);
+    auto doc = open_file(at / "same_named.pdf");
+    folvex_forms::scripting::NoScripts none;
+    const auto set = folvex_forms::set_value_with(doc, c.field, c.value, none);
+    ASSERT_TRUE(set) << set.error().message();
+    const auto written = folvex_cos::writer::write_full(doc, {});
+    ASSERT_TRUE(written);
+    const fs::path saved = dir.path() / "chosen.pdf";
+    folvex_testing::write_file(saved, *written);
+    EXPECT_EQ(run_tool({"qpdf", "--check", saved.string()}).exit_code, 0);
+    const auto run = run_tool({"qpdf", "--json=2", "--json-key=acroform", saved.string()});
+    const auto parsed = json::parse(run.output, 64);
+    ASSERT_TRUE(parsed);
+    std::size_t rows = 0;
+    std::vector<std::string> states;
+    for (const auto &row : *parsed->find("acroform")->find("fields")->array()) {
+      const std::string name = *row.find("fullname")->string();
+      const auto *value = row.find("value");
+      if (name == "order.size") // the other field of that last name keeps its own (no) value
+        EXPECT_FALSE(value && value->string());
+      if (name != c.field)
+        continue;
+      ++rows;
+      ASSERT_TRUE(value && value->string());
+      EXPECT_EQ(*value->string(), c.qpdf_value);
+      if (const auto *as = row.find("annotation")->find("appearancestate");
+          as && as->string() && !as->string()->empty())
+        states.push_back(*as->string());
+    }
+    EXPECT_EQ(rows, c.field == "size" ? 3u : 2u);
+    EXPECT_EQ(states, c.states);
   }
 }
 

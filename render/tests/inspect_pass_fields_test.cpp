@@ -110,13 +110,35 @@ std::string generated_form() {
   return doc.text();
 }
 
+// Terminal fields of one full name: three radio buttons that are each their own field "size",
+// two text fields "city", and a text field whose last name is "size" in a group; qpdf folds the
+// first two by name, and the summary lists each name once.
+std::string same_named_form() {
+  Doc doc;
+  doc.page_extra = {"/Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 16 0 R]"};
+  doc.catalog_extra = "/AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] >>";
+  const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R";
+  doc.objects = {
+      {10, "<< " + w + " /T (size) /FT /Btn /Ff 49152 /V /Opt1 /Rect [20 20 40 40] /AS /Opt1 >>"},
+      {11, "<< " + w + " /T (size) /FT /Btn /Ff 49152 /V /Opt1 /Rect [60 20 80 40] /AS /Off >>"},
+      {12, "<< " + w + " /T (size) /FT /Btn /Ff 49152 /V /Opt1 /Rect [100 20 120 40] /AS /Off >>"},
+      {13, "<< " + w + " /T (city) /FT /Tx /V (Lyon) /Rect [20 60 140 80] >>"},
+      {14, "<< " + w + " /T (city) /FT /Tx /V (Lyon) /Rect [20 100 140 120] >>"},
+      {15, "<< /T (order) /Kids [16 0 R] >>"},
+      {16, "<< " + w + " /T (size) /FT /Tx /Parent 15 0 R /Rect [160 60 280 80] >>"},
+  };
+  return doc.text();
+}
+
 TEST(SummaryFields, MatchQpdfOnCorpusAndGeneratedForms) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   ASSERT_TRUE(folvex_testing::require_tool("python3"));
   folvex_testing::TempDir tmp;
   folvex_testing::write_file(tmp / "form.pdf", generated_form());
+  folvex_testing::write_file(tmp / "same-named.pdf", same_named_form());
   const std::vector<std::filesystem::path> files = {
       tmp / "form.pdf",
+      tmp / "same-named.pdf",
       folvex_testing::corpus_dir() / "qpdf/digitally-signed.pdf",
       folvex_testing::corpus_dir() / "qpdf/minimal-signed-restricted.pdf",
       folvex_testing::corpus_dir() / "qpdf/minimal-signed-restrictions-removed.pdf",

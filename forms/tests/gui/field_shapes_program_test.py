@@ -4,7 +4,9 @@ widget on several pages) are opened one by one; the Signatures tab lists the sig
 the Fields tab lists, by name, and the Fields tab lists each name once. In the radio groups whose
 widgets name their field by /Parent alone (one listed in /Fields, one reached only through its
 widgets), every button is highlighted, a click on each group's second button chooses it, and
-qpdf reads the saved choice.
+qpdf reads the saved choice. Three buttons that are each their own field named "size" are one
+group: the Fields tab lists it once, each button is chosen by a click and from the keyboard, and
+qpdf reads the value and every widget's state in each saved file.
 Screenshots of both tabs and of the chosen buttons in both themes go to FOLVEX_SHOTS when that
 names a folder."""
 import json
@@ -148,6 +150,59 @@ class FieldShapes(unittest.TestCase):
         for (x, y), chosen in (((70, 30), True), ((30, 30), False), ((70, 110), True),
                                ((30, 110), False)):
             self.assertEqual(dark(x, y), chosen, (x, y))
+
+    def test_same_named_buttons_are_one_group_chosen_by_click_and_by_keyboard(self):
+        path = os.path.join(self.folder, "same_named.pdf")
+        with DISPLAY.start() as s:
+            c = s.client
+            open_document(c, path)
+            c.call("ui.set", {"key": "zoom", "value": "150"})
+            frames_drawn(c, 3)
+            self.assertTrue(show_tab(c, "Form fields", "Fields"), "the Fields tab")
+            names = {"size", "city", "order.size", "Approval"}
+            wait_until(lambda: set(self.rows(c, names)) >= {"size", "city"}, 60,
+                       f"the fields, have {self.labels(c)}")
+            self.assertEqual(self.rows(c, {"size"}).count("size"), 1, self.labels(c))
+            self.assertEqual(self.rows(c, {"city"}).count("city"), 1, self.labels(c))
+            theme_shots(c, SHOTS, "field-shapes-same-named-fields")
+
+            def at(x, y):
+                x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+                scale = (x1 - x0) / 300
+                return {"x": x0 + x * scale, "y": y0 + (300 - y) * scale}
+
+            def saved():
+                """The value qpdf reads in every "size" row and each widget's state, in order."""
+                c.call("ui.command", {"id": "file.save"})
+                wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+                check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+                rows = [f for f in json.loads(subprocess.run(
+                    ["qpdf", "--json=2", "--json-key=acroform", path], capture_output=True,
+                    text=True, check=True).stdout)["acroform"]["fields"] if f["fullname"] == "size"]
+                return ({f["value"] for f in rows},
+                        [f["annotation"]["appearancestate"] for f in rows])
+
+            def dirty():
+                return c.call("ui.state")["documents"][0]["dirty"]
+            # A click on the second button, then on the third.
+            for x, state in ((70, "Opt2"), (110, "Opt3")):
+                c.call("ui.click", at(x, 30))
+                wait_until(dirty, 30, f"{state} chosen")
+                want = ["/" + state if s == state else "/Off" for s in ("Opt1", "Opt2", "Opt3")]
+                self.assertEqual(saved(), ({"/" + state}, want))
+                if state == "Opt2":
+                    theme_shots(c, SHOTS, "field-shapes-same-named-chosen")
+            # From the keyboard: Tab enters the group at its chosen (third) button, the arrow
+            # walks round to the first and Space chooses it.
+            c.call("ui.key", {"key": "Tab"})
+            wait_until(lambda: c.call("ui.state")["active"]["form_focus"] == "size", 30,
+                       "the group focused")
+            c.call("ui.key", {"key": "ArrowRight"})
+            frames_drawn(c, 3)
+            c.call("ui.key", {"key": "Space"})
+            wait_until(dirty, 30, "Opt1 chosen")
+            self.assertEqual(saved(), ({"/Opt1"}, ["/Opt1", "/Off", "/Off"]))
 
 
 if __name__ == "__main__":

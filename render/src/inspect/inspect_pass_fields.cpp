@@ -100,8 +100,10 @@ public:
   void field(const st::Object &node, const Inherited *inherited, std::uint32_t depth);
   std::optional<st::ObjectId> unlisted_field(st::ObjectId widget) const;
   // The record of a terminal field: its own dictionary, what it inherits, the dictionary of its
-  // first widget, and the objects whose pages may hold it (the field and its widgets).
-  void record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
+  // first widget, and the objects whose pages may hold it (the field and its widgets). False
+  // when the node is one more terminal field of a name and kind already recorded: one field to
+  // the user (buttons that are each their own field named alike form one radio group).
+  bool record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
               const IdSet &ids);
   // How many fields are recorded so far.
   std::size_t size() const { return summary_.fields.size(); }
@@ -118,6 +120,8 @@ private:
   const Inspector &inspector_;
   DocInfo &summary_;
   IdSet visited_;
+  // Full name to the record of that name, for the kinds whose same-named fields are one.
+  std::unordered_map<std::string, std::size_t> named_;
   // Annotation id → first page (ascending) whose "Annots" holds it; built on first need so that
   // many fields without "P" cost one pass over the pages, not one each.
   std::optional<std::unordered_map<st::ObjectId, std::uint64_t>> annotation_pages_;
@@ -186,16 +190,29 @@ void FieldWalk::field(const st::Object &node, const Inherited *inherited, std::u
   record(*d, own, widget, ids);
 }
 
-void FieldWalk::record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
+// Signatures (each signs on its own), push buttons (no value) and fields of no known kind stay
+// apart.
+bool joins_by_name(FieldKind kind) {
+  return kind != FieldKind::Signature && kind != FieldKind::PushButton &&
+         kind != FieldKind::Unknown;
+}
+
+bool FieldWalk::record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
                        const IdSet &ids) {
   Field record;
   record.name = own.prefix;
   record.kind = kind_of(own.type, own.flags);
+  if (!record.name.empty() && joins_by_name(record.kind)) {
+    const auto [at, fresh] = named_.try_emplace(record.name, summary_.fields.size());
+    if (!fresh && summary_.fields[at->second].kind == record.kind)
+      return false;
+  }
   record.value = value_text(inspector_, d, own.type);
   record.has_actions = d.contains("AA");
   record.tooltip = inspector_.text(d, "TU");
   summary_.fields.push_back(std::move(record));
   with_widget(summary_.fields.back(), widget, ids);
+  return true;
 }
 
 void FieldWalk::with_widget(Field &record, const st::Dictionary *widget, const IdSet &ids) {
@@ -301,9 +318,9 @@ public:
     IdSet ids{id_of(node.ref)};
     for (const auto w : widgets)
       ids.insert(id_of(w));
-    if (widgets.empty())
-      widgetless_.emplace(node.ref, walk_.size());
-    walk_.record(*d, own, widget, ids);
+    const std::size_t at = walk_.size();
+    if (walk_.record(*d, own, widget, ids) && widgets.empty())
+      widgetless_.emplace(node.ref, at);
   }
   // The record speaks of a field's first widget: only a field listed without one changes.
   void attach(folvex_cos::object::ObjRef field, folvex_cos::object::ObjRef widget) override {

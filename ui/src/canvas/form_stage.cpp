@@ -104,6 +104,8 @@ bool form_click_stage(DocView& view, const FormStageCx& cx,
             form.focus->choices_closed = false;
             form.focus->highlight.reset();
           }
+          // A text field whose editor Escape closed gets it back.
+          if (std::exchange(form.focus->editor_closed, false)) form.focus->request_focus = true;
           break;
         }
         if (auto ended = forms_ui::commit(form, cx.fields)) edit = std::move(ended);

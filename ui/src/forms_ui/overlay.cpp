@@ -67,7 +67,10 @@ float page_scale_of(const canvas::PageXform& xf) {
   return points > 0 ? xf.rect.width() / points : 1.0f;
 }
 
-enum class After : std::uint8_t { Keep, Commit, Drop, Navigate };
+// Close: Escape shut the editor or the pop-up; the field keeps the keyboard, its value as it
+// was, so that Tab goes on from it.
+// Leave: Escape on a field without an open editor or pop-up takes the keyboard out of the form.
+enum class After : std::uint8_t { Keep, Commit, Drop, Navigate, Close, Leave };
 
 // The visible page area, where pop-ups must fit; the whole screen when it is not known.
 ScreenRect room_of(const OverlayCx& cx) {
@@ -217,7 +220,7 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
   const bool over_calendar =
       focus.calendar_rect && focus.calendar_rect->contains(mouse.x, mouse.y);
   if (keys.escape) {
-    after = After::Drop;
+    after = After::Close;
   } else if (keys.tab) {
     after = After::Navigate;
     back = keys.back;
@@ -250,7 +253,8 @@ bool move_highlight(w::Frame& frame, Focus& focus, std::size_t count) {
 
 // The options of a combo or list box under the widget. A single choice makes its edit at once.
 // The keyboard: the arrows move the highlighted option, Enter chooses it (in a list of several
-// choices Space ticks it and Enter is Done), Escape closes the list and changes nothing.
+// choices Space ticks it and Enter is Done), Escape closes the list and changes nothing, the
+// field keeping the keyboard.
 After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
               const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& chosen) {
   Focus& focus = *cx.form.focus;
@@ -371,7 +375,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);
   if (after != After::Keep) return after;
-  if (keys.escape) return After::Drop;
+  if (keys.escape) return After::Close;
   if (keys.tab) {
     back = keys.back;
     return After::Navigate;
@@ -419,8 +423,21 @@ bool clicked_outside(const canvas::Rect& r) {
   return !(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1);
 }
 
-// A combo or list box whose pop-up was closed by a choice from the keyboard: it keeps the
-// keyboard, Tab moves on, Enter, Space or Down opens the options again, Escape leaves it.
+// How a field holding the keyboard without an open editor or pop-up is left: Escape takes the
+// keyboard out of the form, a click elsewhere drops the focus, Tab moves on; none: it stays.
+std::optional<After> ring_keys(const Keys& keys, const canvas::Rect& r, bool& back) {
+  if (keys.escape) return After::Leave;
+  if (clicked_outside(r)) return After::Drop;
+  if (keys.tab) {
+    back = keys.back;
+    return After::Navigate;
+  }
+  return std::nullopt;
+}
+
+// A combo or list box whose pop-up was closed by a choice from the keyboard or by Escape: it
+// keeps the keyboard, Tab moves on, Enter, Space or Down opens the options again, Escape leaves
+// it.
 After closed_choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                      const canvas::Rect& r, bool& back) {
   Focus& focus = *cx.form.focus;
@@ -431,15 +448,37 @@ After closed_choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& 
     if (!field.values.empty()) node.text = field.values.front();
     keys = read_keys(frame);
   });
-  if (keys.escape || clicked_outside(r)) return After::Drop;
-  if (keys.tab) {
-    back = keys.back;
-    return After::Navigate;
-  }
+  if (const auto left = ring_keys(keys, r, back)) return *left;
   const bool enter = frame.consume_key(w::Key::Enter), space = frame.consume_key(w::Key::Space);
   if (enter || space || frame.consume_key(w::Key::Down)) {
     focus.choices_closed = false;
     focus.highlight.reset();
+  }
+  return After::Keep;
+}
+
+// A text field whose editor Escape closed: it keeps the keyboard (the page paints its ring),
+// Tab moves on, Enter opens the editor again, Escape or a click elsewhere leaves it.
+After closed_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+                    const canvas::Rect& r, bool& back) {
+  Focus& focus = *cx.form.focus;
+  Keys keys;
+  bool opened = false;
+  ring_window(cx, r, [&] {
+    const bool password = (field.flags & flag_password) != 0;
+    w::WidgetNode& node = w::widgets::record_last_item(
+        frame, password ? w::Role::PasswordInput : w::Role::TextInput, field.name);
+    node.states.focused = true;
+    if (!password) node.text = focus.text;
+    node.actions = w::action_bit(w::AccessAction::Focus);
+    opened = frame.take_access_request(node.id, w::AccessAction::Focus).has_value();
+    keys = read_keys(frame);
+  });
+  if (const auto left = ring_keys(keys, r, back)) return *left;
+  if (frame.consume_key(w::Key::Enter) || opened) {
+    focus.editor_closed = false;
+    focus.request_focus = true;
+    focus.select_all = true;
   }
   return After::Keep;
 }
@@ -463,7 +502,7 @@ After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fi
     pressed = frame.take_access_request(node.id, w::AccessAction::Click).has_value();
     keys = read_keys(frame);
   });
-  if (keys.escape) return After::Drop;
+  if (keys.escape) return After::Leave;
   if (keys.tab) {
     back = keys.back;
     return After::Navigate;
@@ -562,7 +601,9 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
                      static_cast<float>(wr[2]), static_cast<float>(wr[3])});
   bool back = false;
   After after = After::Keep;
-  if (field->kind == FieldKind::Text) {
+  if (field->kind == FieldKind::Text && form.focus->editor_closed) {
+    after = closed_editor(frame, cx, *field, r, back);
+  } else if (field->kind == FieldKind::Text) {
     after = text_editor(frame, cx, *field, r, page_scale_of(*xf), text_turned(cx, *xf, widget),
                         back);
     const auto* date = std::get_if<folvex_forms::af::Format::Date>(&field->actions.format.value);
@@ -584,6 +625,19 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
   switch (after) {
     case After::Keep: break;
     case After::Drop: form.focus.reset(); break;
+    case After::Leave:
+      form.focus.reset();
+      out.left_by_key = true;
+      break;
+    case After::Close: {
+      // What was typed or ticked is dropped: the focus opens again on the field as it is.
+      const bool text = field->kind == FieldKind::Text;
+      form.focus = open_focus(*field, form.focus->widget);
+      form.focus->request_focus = false;
+      form.focus->editor_closed = text;
+      form.focus->choices_closed = !text;
+      break;
+    }
     case After::Commit:
       if (auto edit = commit(form, cx.fields)) out.edit = std::move(edit);
       break;

@@ -36,6 +36,10 @@ FieldWidget radio_landing(Fields fields, const std::vector<TabEntry>& buttons) {
   return buttons.front().at;
 }
 
+// Every stop of the document's tab order: each shown widget on a page of a field that takes
+// the keyboard, a radio group once, where its first button stands.
+std::vector<TabEntry> tab_stops(Fields fields);
+
 }  // namespace
 
 bool takes_keyboard(const folvex_forms::Field& field) {
@@ -52,8 +56,9 @@ bool takes_keyboard(const folvex_forms::Field& field) {
   return false;
 }
 
-std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::size_t widget,
-                                    bool forward) {
+namespace {
+
+std::vector<TabEntry> tab_stops(Fields fields) {
   std::vector<TabEntry> entries;
   for (std::size_t f = 0; f < fields.size(); ++f) {
     const auto& field = fields[f];
@@ -69,6 +74,21 @@ std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::s
   }
   // Stable: widgets of equal position keep the order of their fields and widgets.
   std::ranges::stable_sort(entries, {}, &TabEntry::tab);
+  return entries;
+}
+
+// Where the keyboard lands on a stop: a radio group's chosen button.
+FieldWidget landing(Fields fields, FieldWidget to) {
+  if (fields[to.field].kind == FieldKind::Radio)
+    return radio_landing(fields, radio_buttons(fields, to.field));
+  return to;
+}
+
+}  // namespace
+
+std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::size_t widget,
+                                    bool forward) {
+  const std::vector<TabEntry> entries = tab_stops(fields);
   std::optional<std::size_t> here;
   for (std::size_t i = 0; i < entries.size() && !here; ++i)
     if (fields[entries[i].at.field].name == name && entries[i].at.widget == widget) here = i;
@@ -76,10 +96,31 @@ std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::s
     if (fields[entries[i].at.field].name == name) here = i;
   if (!here) return std::nullopt;
   const std::size_t n = entries.size();
-  const FieldWidget to = entries[forward ? (*here + 1) % n : (*here + n - 1) % n].at;
-  if (fields[to.field].kind == FieldKind::Radio)
-    return radio_landing(fields, radio_buttons(fields, to.field));
-  return to;
+  return landing(fields, entries[forward ? (*here + 1) % n : (*here + n - 1) % n].at);
+}
+
+std::optional<FieldWidget> tab_entry(Fields fields, std::size_t page, bool forward) {
+  const std::vector<TabEntry> entries = tab_stops(fields);
+  if (entries.empty()) return std::nullopt;
+  const auto on_page = [&](const TabEntry& e) {
+    return fields[e.at.field].widgets[e.at.widget].page == page;
+  };
+  if (forward) {
+    if (const auto it = std::ranges::find_if(entries, on_page); it != entries.end())
+      return landing(fields, it->at);
+    // A page without fields: the next stop after it, else the document's first.
+    const auto later = std::ranges::find_if(entries, [&](const TabEntry& e) {
+      return *fields[e.at.field].widgets[e.at.widget].page > page;
+    });
+    return landing(fields, (later != entries.end() ? *later : entries.front()).at);
+  }
+  const auto last = std::ranges::find_if(entries.rbegin(), entries.rend(), on_page);
+  if (last != entries.rend()) return landing(fields, last->at);
+  const auto earlier =
+      std::ranges::find_if(entries.rbegin(), entries.rend(), [&](const TabEntry& e) {
+        return *fields[e.at.field].widgets[e.at.widget].page < page;
+      });
+  return landing(fields, (earlier != entries.rend() ? *earlier : entries.back()).at);
 }
 
 std::optional<FieldWidget> radio_step(Fields fields, std::string_view name, std::size_t widget,

@@ -158,6 +158,49 @@ TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
   EXPECT_FALSE(tab_step(fields, "locked", 0, true)) << "a field not in the list stays";
 }
 
+// With no field focused, Tab enters the form at the first stop of the current page and
+// Shift+Tab at its last; a radio group is entered at its chosen button; a page without fields
+// hands the keyboard to the next (previous) page's stop, wrapping round the document.
+TEST(FormTabOrder, TabEntersTheFormOnTheCurrentPage) {
+  std::vector<Field> fields = {make_field("later", FieldKind::Text),
+                               make_field("plan", FieldKind::Radio),
+                               make_field("locked", FieldKind::Text, {},
+                                          folvex_forms::flag_read_only),
+                               make_field("first", FieldKind::Text),
+                               make_field("back", FieldKind::Combo)};
+  // Listed out of tab order: the page's order decides.
+  fields[0].widgets = {on_page(0, 3)};
+  folvex_forms::Widget basic = on_page(0, 1), pro = on_page(0, 2);
+  basic.on_state = "basic";
+  pro.on_state = "pro";
+  fields[1].widgets = {basic, pro};
+  fields[1].values = {"pro"};
+  fields[2].widgets = {on_page(2, 4)};  // read-only: page 3 has no stop
+  fields[3].widgets = {on_page(0, 0), on_page(3, 6, true)};
+  fields[4].widgets = {on_page(3, 5)};
+  struct Case {
+    std::size_t page;
+    bool forward;
+    FieldWidget to;
+  };
+  const Case cases[] = {
+      {0, true, {3, 0}},   // the first of page 1, not the first listed
+      {0, false, {0, 0}},  // the last of page 1
+      {1, true, {4, 0}},   // page 2 has none: the next page's first
+      {1, false, {0, 0}},  // and back: the previous page's last
+      {2, true, {4, 0}},   // only a read-only field on page 3
+      {4, true, {3, 0}},   // past the last page: round to the first stop
+      {3, false, {4, 0}},  // the hidden widget is no stop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + (c.forward ? " forward" : " back"));
+    EXPECT_EQ(tab_entry(fields, c.page, c.forward), c.to);
+  }
+  fields[3].widgets[0].hidden = true;
+  EXPECT_EQ(tab_entry(fields, 0, true), (FieldWidget{1, 1})) << "the group's chosen button";
+  EXPECT_FALSE(tab_entry(std::vector<Field>{fields[2]}, 0, true)) << "no stop at all";
+}
+
 // A radio group is one stop, where its first button stands; Tab lands on the chosen button,
 // the arrows walk the group's shown buttons and Space chooses one.
 TEST(FormTabOrder, VisitsARadioGroupOnceAndSpaceChoosesItsButton) {

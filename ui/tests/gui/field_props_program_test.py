@@ -635,7 +635,9 @@ class FieldProperties(unittest.TestCase):
             self.fill(page, name, text)
         wait_until(lambda: "Invalid value: must be less than or equal to 100." in (
             c.call("ui.state")["notice"] or ""), 30, "the range refusal")
-        c.call("ui.key", {"key": "Escape"})  # the old value stays
+        c.call("ui.key", {"key": "Escape"})  # the old value stays, the field keeps the keyboard
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Escape"})  # and the form is left
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "no focus")
         theme_shots(c, SHOTS, "field-filled")
         self.save()

@@ -1,7 +1,8 @@
 """Filling a form on the page of the real program under a private Xvfb: a small AcroForm written
 here as PDF text and normalised by qpdf (text fields, a read-only and a hidden one, a date field,
 a combo box, a check box, three radio buttons, a field on page 2, a submit button). A click opens
-the editor over the widget, typing and Tab move through the fields, Escape keeps the old value,
+the editor over the widget, typing and Tab move through the fields, Escape keeps the old value
+(the field keeping the keyboard),
 the combo's pop-up and the date picker choose values, check boxes and radios toggle; the saved
 file is read back by qpdf (--check, --json=2) and mutool. Screenshots of the editor, the pop-up
 and the calendar are kept in both themes (FOLVEX_SHOTS)."""
@@ -222,10 +223,12 @@ class FormFilling(unittest.TestCase):
         wait_until(lambda: self.focus(c) == "name", 30, "back to the name")
         wait_until(lambda: (c.find("name", "TextInput") or [{}])[0].get("value") == "Ada", 30,
                    "the committed name")
-        # Escape keeps the old value and queues nothing.
+        # Escape keeps the old value and queues nothing; the field keeps the keyboard.
         c.call("ui.type", {"text": "zzz"})
         self.key(c, "Escape")
-        self.assertIsNone(self.focus(c))
+        self.assertEqual(self.focus(c), "name")
+        wait_until(lambda: (c.find("name", "TextInput") or [{}])[0].get("value") == "Ada", 30,
+                   "the old name back")
         # Enter in a multi-line field stays; in a one-line field commits.
         page.click_field("notes")
         c.call("ui.type", {"text": "line"})
@@ -334,7 +337,8 @@ class FormFilling(unittest.TestCase):
         shoot(c, "form-scripts-editor.png")  # the editor shows what is typed
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) != "notes", 30, "the notes committed")
-        self.key(c, "Escape")
+        self.key(c, "Escape")  # closes the next field's editor
+        self.key(c, "Escape")  # and leaves the form
         wait_until(lambda: self.focus(c) is None, 30, "no editor open")
         frames_drawn(c, 4)
         # The window draws the field from its appearance: look at these.

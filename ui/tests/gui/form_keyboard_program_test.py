@@ -4,7 +4,10 @@ button, signature) in a file written here. From the first field Tab reaches ever
 Space ticks, chooses and presses; the arrows and Enter choose in the combo and list pop-ups, Space
 ticks in a list of several choices; Enter on the empty signature field opens signing. The saved
 file holds every value (qpdf --json=2). A click on a list box's row chooses it where it stands,
-and Escape leaves a pop-up's value as it was."""
+and Escape leaves a pop-up's value as it was. Without any click, Tab enters the form at its first
+field (Shift+Tab at its last, also after a click beside the fields); Escape in the text editor
+and in the open drop-down closes it with the value as it was, the field keeping the keyboard so
+that Tab goes on from it."""
 import json
 import os
 import shutil
@@ -151,6 +154,12 @@ class FormKeyboard(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return acroform(self.path)
 
+    def assert_filled(self, values):
+        """The values both keyboard walks through the form leave, as qpdf reads them."""
+        self.assertEqual({k: values[k] for k in ORDER[:6]},
+                         {"name": "u:Ada", "agree": "/Yes", "plan": "/pro", "country": "u:Peru",
+                          "size": "u:Medium", "extras": ["u:Cheese", "u:Basil"]})
+
     def test_tab_reaches_every_kind_of_field_and_the_keys_fill_the_form(self):
         self.click_page(172, 700)
         self.at("name")
@@ -216,12 +225,7 @@ class FormKeyboard(unittest.TestCase):
         self.at("name")
         self.key("Escape")
         values = self.save()
-        self.assertEqual(values["name"], "u:Ada")
-        self.assertEqual(values["agree"], "/Yes")
-        self.assertEqual(values["plan"], "/pro")
-        self.assertEqual(values["country"], "u:Peru")
-        self.assertEqual(values["size"], "u:Medium")
-        self.assertEqual(values["extras"], ["u:Cheese", "u:Basil"])
+        self.assert_filled(values)
         self.assertIn(values["note"], ("", "u:", None), "the button reset it")
         # Enter presses a button too: a new note, kept as Tab reaches the button, is cleared.
         self.click_page(420, 700)
@@ -247,7 +251,8 @@ class FormKeyboard(unittest.TestCase):
         self.click_page(172, LARGE_ROW_Y - 22)
         wait_until(lambda: self.c.find("Small", "Button"), 30, "the options shown")
         self.key("Escape")
-        wait_until(lambda: self.focus() is None, 30, "the options closed")
+        wait_until(lambda: not self.c.find("Small", "Button"), 30, "the options closed")
+        self.assertEqual(self.focus(), "size", "the list keeps the keyboard")
         self.click_page(172, LARGE_ROW_Y)  # the chosen row again: no change, the keyboard kept
         self.at("size")
         self.key("Tab")
@@ -258,10 +263,92 @@ class FormKeyboard(unittest.TestCase):
         self.at("country")
         self.key("ArrowDown")
         self.key("Escape")
-        wait_until(lambda: self.focus() is None, 30, "the pop-up closed")
+        wait_until(lambda: not self.c.find("France", "Button"), 30, "the pop-up closed")
+        self.assertEqual(self.focus(), "country")
         values = self.save()
         self.assertEqual(values["size"], "u:Large")
         self.assertEqual(values["country"], "u:France")
+
+    def typed_text(self, name):
+        """The text the focused field's node holds (the editor's, or the closed field's)."""
+        nodes = [w for w in self.c.widgets(limit=100000)
+                 if w.get("label") == name and w["role"] == "TextInput"]
+        return nodes[0].get("value") if nodes else None
+
+    def test_the_keyboard_alone_enters_fills_and_leaves_the_form(self):
+        # Opened, and nothing clicked: Tab gives the first field the keyboard.
+        self.assertIsNone(self.focus())
+        self.key("Tab")
+        self.at("name")
+        self.c.call("ui.type", {"text": "Ada"})
+        self.key("Tab")
+        self.at("agree")
+        # Back in the text field, typing then Escape: the editor closes, the value as it was,
+        # and the field keeps the keyboard.
+        self.key("Tab", "shift")
+        self.at("name")
+        self.c.call("ui.type", {"text": "Zed"})
+        wait_until(lambda: self.typed_text("name") == "Zed", 30, "Zed typed")
+        self.key("Escape")
+        wait_until(lambda: self.typed_text("name") == "Ada", 30, "the typing dropped")
+        self.assertEqual(self.focus(), "name")
+        self.shots("closed-editor")
+        self.key("Tab")
+        self.at("agree")
+        self.key("Space")
+        self.key("Tab")
+        self.at("plan")
+        self.key("ArrowRight")
+        self.key("Space")
+        self.key("Tab")
+        self.at("country")
+        # The drop-down opens at once; Escape closes it unchanged, the field keeps the keyboard.
+        wait_until(lambda: self.c.find("Japan", "Button"), 30, "the options shown")
+        self.key("ArrowDown")
+        self.key("Escape")
+        wait_until(lambda: not self.c.find("Japan", "Button"), 30, "the options closed")
+        self.assertEqual(self.focus(), "country")
+        self.shots("closed-choices")
+        self.key("Enter")  # opens them again
+        wait_until(lambda: self.c.find("Japan", "Button"), 30, "the options again")
+        self.key("ArrowDown")
+        self.key("ArrowDown")
+        self.key("Enter")
+        wait_until(lambda: not self.c.find("Japan", "Button"), 30, "Peru chosen")
+        self.key("Tab")
+        self.at("size")
+        self.key("ArrowDown")
+        self.key("Enter")
+        self.key("Tab")
+        self.at("extras")
+        self.key("Space")
+        self.key("ArrowDown")
+        self.key("ArrowDown")
+        self.key("Space")
+        self.key("Enter")
+        self.key("Tab")
+        self.at("note")
+        self.c.call("ui.type", {"text": "new"})
+        self.key("Tab")
+        self.at("clear")
+        self.key("Tab")
+        self.at("sig")
+        self.key("Tab")
+        self.at("name")  # round to the first
+        values = self.save()
+        self.assert_filled(values)
+        self.assertEqual(values["note"], "u:new")
+        # Escape on the closed field leaves the form; a click beside the fields too. Shift+Tab
+        # then enters at the last field.
+        self.key("Escape")
+        self.key("Escape")
+        wait_until(lambda: self.focus() is None, 30, "the form left")
+        self.key("Tab", "shift")
+        self.at("sig")
+        self.click_page(500, 150)
+        wait_until(lambda: self.focus() is None, 30, "the click beside the fields")
+        self.key("Tab")
+        self.at("name")
 
 
 if __name__ == "__main__":

@@ -56,6 +56,10 @@ struct Widget {
 struct Field {
   std::string name; // partial names joined with "."
   folvex_cos::object::ObjRef id;
+  // Further terminal field dictionaries of the same full name and kind (three radio buttons each
+  // its own field named "size"): one field to the user, whose value each of them holds. Their
+  // widgets follow the first one's in `widgets`.
+  std::vector<folvex_cos::object::ObjRef> peers;
   FieldKind kind = FieldKind::Text;
   std::vector<std::string> values;
   std::vector<std::string> defaults;
@@ -71,6 +75,8 @@ struct Field {
 
   // The appearance state that selecting `value` turns on, or none.
   std::optional<std::string_view> state_for(std::string_view value) const;
+  // Every terminal field dictionary holding the field's value: `id`, then the peers.
+  std::vector<folvex_cos::object::ObjRef> holders() const;
   bool operator==(const Field &) const = default;
 };
 

@@ -84,6 +84,22 @@ void no_pages_label() {
       text.data() + text.size());
 }
 
+// Whether the keyboard is the page area's: the toolkit's focused window is the area itself, a
+// window inside it, a window holding it (as when a document has just opened: the main window,
+// none of its panels), a window of the form overlay or none. A side panel, a menu or a dialog in
+// focus keeps its keys.
+bool page_area_has_keys(const ImGuiWindow* area) {
+  const ImGuiWindow* nav = ImGui::GetCurrentContext()->NavWindow;
+  // The form overlay's own windows float over the pages: one left behind by a closed editor
+  // or pop-up still counts as the pages'.
+  if (!nav || std::string_view(nav->Name).starts_with("##form-")) return true;
+  for (const ImGuiWindow* w = area; w; w = w->ParentWindow)
+    if (w == nav) return true;
+  for (const ImGuiWindow* w = nav; w; w = w->ParentWindow)
+    if (w == area) return true;
+  return false;
+}
+
 // The scroll area's window from the last frame, to read its offsets before it begins.
 ImGuiWindow* scroll_window(const char* id) {
   ImGuiWindow* parent = ImGui::GetCurrentWindow();
@@ -291,10 +307,12 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (hand) flags |= ImGuiWindowFlags_AlwaysVerticalScrollbar;
   if (autoscrolling) flags = (flags & ~ImGuiWindowFlags_AlwaysVerticalScrollbar) | ImGuiWindowFlags_NoScrollbar;
   PageBodyResult body;
+  bool pages_have_keys = false;
   const bool objects_run = object_selection_frame(app, view, *doc, frame, interactive);
   const forms_ui::Fields form_fields = forms_ui::fields_of(view.form, *doc);
   if (ImGui::BeginChild(id.c_str(), ImVec2(aw, ah), false, flags)) {
     const ImGuiWindow* win = ImGui::GetCurrentWindow();
+    pages_have_keys = page_area_has_keys(win);
     const float sx = ImGui::GetScrollX(), sy = ImGui::GetScrollY();
     const Rect visible{sx, sy, sx + win->InnerRect.GetWidth(), sy + win->InnerRect.GetHeight()};
     PageBodyCx cx{view, doc->info, layout.drawn, layout.rects,
@@ -429,6 +447,11 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
           QueuedEdit{std::move(*edit), std::exchange(view.comments.placed_with_tool, false)});
     }
   }
+  // Tab enters the form from the pages, with the select tool and nothing else open for typing.
+  if (interactive && !app.is_preparing() && app.page_tool.kind == PageTool::Kind::Select &&
+      !io.WantTextInput && !view.comments.composer && !view.fill_text && !view.content.draft &&
+      !view.inplace.editor)
+    enter_form_by_tab(view, frame, form_fields, pages_have_keys);
   // The form editor or the options' pop-up over the focused widget.
   if (interactive && view.form.focus) {
     const auto day = app.session.today();
@@ -445,6 +468,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                                 }};
     auto form_out = forms_ui::overlay(frame, form_cx);
     if (form_out.edit) body.comment_edit = std::move(form_out.edit);
+    // Left with Escape: the keyboard goes back to the pages (not to whichever window the
+    // toolkit finds under the vanished overlay), so that Tab enters the form again.
+    if (form_out.left_by_key)
+      if (ImGuiWindow* pages = scroll_window(id.c_str())) ImGui::FocusWindow(pages);
     if (form_out.go_to_page) view.go_to_page(*form_out.go_to_page);
   }
   // The Fill & Sign text box over its page.

@@ -139,4 +139,23 @@ void carry_out_form(FolvexApp& app, DocView& view, forms_ui::Fields fields) {
   app.start_signing(view.page, std::nullopt, *clicked, false);
 }
 
+void enter_form_by_tab(DocView& view, folvex_platform::window::Frame& frame,
+                       forms_ui::Fields fields, bool pages_have_keys) {
+  namespace w = folvex_platform::window;
+  if (view.form.focus || !pages_have_keys) return;
+  w::Modifiers shift;
+  shift.shift = true;
+  const bool back = frame.key_pressed(w::Key::Tab, shift);
+  if (!frame.key_pressed(w::Key::Tab)) return;  // Shift+Tab is a Tab press too
+  const auto entry = forms_ui::tab_entry(fields, view.page, !back);
+  if (!entry) return;  // no field to go to: the key is left to the window
+  while (frame.consume_key(w::Key::Tab)) {
+  }
+  const auto& field = fields[entry->field];
+  view.form.focus = forms_ui::open_focus(field, entry->widget);
+  view.form.focus->select_all = true;
+  if (const auto page = field.widgets[entry->widget].page; page && *page != view.page)
+    view.go_to_page(*page);
+}
+
 }  // namespace folvex_ui::canvas

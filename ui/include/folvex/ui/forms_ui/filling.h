@@ -65,6 +65,10 @@ struct FieldWidget {
 };
 std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::size_t widget,
                                     bool forward);
+// Where Tab (forward) or Shift+Tab enters the form when no field has the keyboard: the first
+// (last) stop of the page in tab order, landing as tab_step does; on a page without one, the
+// next stop after the page (the previous one before it), wrapping. None without any stop.
+std::optional<FieldWidget> tab_entry(Fields fields, std::size_t page, bool forward);
 // The next or previous shown button of the focused radio group, in tab order, wrapping; none
 // when the field is no radio group or the widget is not among its shown buttons.
 std::optional<FieldWidget> radio_step(Fields fields, std::string_view name, std::size_t widget,

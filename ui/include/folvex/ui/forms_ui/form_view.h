@@ -52,8 +52,10 @@ struct Focus {
   Wrapped wrapped;             // a multi-line editor's text as shown, in the appearance's lines
   // In an open pop-up list: the option the arrow keys stand on, which Enter chooses.
   std::optional<std::size_t> highlight;
-  bool choices_closed = false;  // a choice made with Enter closed the pop-up; the field keeps
-                                // the keyboard
+  bool choices_closed = false;  // a choice made with Enter, or Escape, closed the pop-up; the
+                                // field keeps the keyboard
+  bool editor_closed = false;   // Escape closed the text editor, the value as it was; the field
+                                // keeps the keyboard
   bool operator==(const Focus&) const = default;
 };
 

@@ -45,6 +45,7 @@ struct OverlayCx {
 struct OverlayOut {
   std::optional<folvex_engine::Edit> edit;  // replaces the queued edit
   std::optional<std::size_t> go_to_page;    // Tab reached a widget of a page not on screen
+  bool left_by_key = false;                 // Escape took the keyboard out of the form
 };
 
 OverlayOut overlay(folvex_platform::window::Frame& frame, OverlayCx& cx);
