@@ -54,6 +54,9 @@ struct Focus {
   std::optional<std::size_t> highlight;
   bool choices_closed = false;  // a choice made with Enter closed the pop-up; the field keeps
                                 // the keyboard
+  // The field's values when the focus opened: what the user typed is told from what the
+  // document came to hold meanwhile (a script of the fill committed before it).
+  std::vector<std::string> opened;
   bool operator==(const Focus&) const = default;
 };
 
