@@ -11,7 +11,6 @@
 
 #include "folvex/cos/utf8.h"
 #include "folvex/platform/xml.h"
-#include "folvex/preflight/verify.h"
 #include "folvex/preflight/xmp.h"
 
 namespace folvex_preflight::xmp {
@@ -49,7 +48,7 @@ constexpr Mirror mirrors[] = {
     {"Subject", dc_ns, "dc", "description", Shape::Alt},
     {"Keywords", pdf_ns, "pdf", "Keywords", Shape::Text},
 };
-constexpr Mirror modify_date{"ModDate", xmp_ns, "xmp", "ModifyDate", Shape::Text};
+constexpr Mirror modify_date{"", xmp_ns, "xmp", "ModifyDate", Shape::Text};
 constexpr Mirror metadata_date{"", xmp_ns, "xmp", "MetadataDate", Shape::Text};
 
 // Namespace bindings in force, innermost last.
@@ -350,8 +349,7 @@ std::optional<std::string> with_property(std::string_view text, const Mirror &mi
 
   const std::string content = inner(mirror, rdf, escaped(value, utf8, false));
   if (!holder && !first) {
-    const auto [from, to] = content_of(text, *found.rdf);
-    (void)from;
+    const std::size_t to = content_of(text, *found.rdf).second;
     const std::string description = qualified(rdf, "Description");
     return applied(
         text,
@@ -371,8 +369,7 @@ std::optional<std::string> with_property(std::string_view text, const Mirror &mi
     const std::size_t slash = start_tag_end(text, description) - 1;
     return applied(text, {slash, slash + 2, fmt::format(">{}</{}>", element, description.name)});
   }
-  const auto [from, to] = content_of(text, description);
-  (void)from;
+  const std::size_t to = content_of(text, description).second;
   return applied(text, {to, to, element});
 }
 
@@ -466,8 +463,8 @@ std::optional<Packet> packet_of(const Document &document) {
   const Stream *stream = object ? object->as_stream() : nullptr;
   if (!stream)
     return std::nullopt;
-  const auto decoded = stream->decoded_within(decode_limit);
-  if (!decoded)
+  const auto decoded = stream->decoded_within(max_packet_bytes + 1);
+  if (!decoded || decoded->size() > max_packet_bytes)
     return std::nullopt;
   return Packet{*ref, *stream,
                 std::string(reinterpret_cast<const char *>(decoded->data()), decoded->size())};

@@ -11,11 +11,13 @@
 
 namespace folvex_preflight::xmp {
 
-constexpr std::size_t max_packet_nodes = 200000; // a larger packet is not metadata but a payload
+constexpr std::size_t max_packet_nodes = 200000;   // a larger packet is not metadata but a payload
+constexpr std::size_t max_packet_bytes = 16777216; // likewise: such a packet is left as it is
 
 // The packet with the property that mirrors the information entry `key` (Title, Author, Subject
-// or Keywords) set to `value`, or taken out when `value` is empty, and the metadata date set to
-// `now` (an XMP date); none when the key has no mirror or the packet cannot be read as XMP.
+// or Keywords) set to `value`, or taken out when `value` is empty, and the modify and metadata
+// dates set to `now` (an XMP date); none when the key has no mirror or the packet cannot be read
+// as XMP.
 std::optional<std::string> with_info(std::string_view packet, std::string_view key,
                                      std::string_view value, std::string_view now);
 
