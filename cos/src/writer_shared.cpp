@@ -130,12 +130,9 @@ CivilDate civil_from_days(std::int64_t z) {
   return {y + (m <= 2 ? 1 : 0), m, d};
 }
 
-} // namespace
-
-void stamp_mod_date(document::Document &document, const WriteOptions &options) {
-  if (!options.mod_date)
-    return;
-  const Object date = Object::string(*options.mod_date);
+// The information dictionary's /ModDate, added with a dictionary when there is none.
+void stamp_info_date(document::Document &document, std::string_view mod_date) {
+  const Object date = Object::string(mod_date);
   Object *info = document.trailer.get_mut("Info");
   if (!info) {
     Dict fresh;
@@ -159,6 +156,16 @@ void stamp_mod_date(document::Document &document, const WriteOptions &options) {
   // A direct dictionary keeps its entries and gets the date where it stands.
   if (Dict *dict = info->as_dict_mut())
     dict->set("ModDate", date);
+}
+
+} // namespace
+
+void stamp_mod_date(document::Document &document, const WriteOptions &options) {
+  if (!options.mod_date)
+    return;
+  stamp_info_date(document, *options.mod_date);
+  if (options.stamp_metadata)
+    options.stamp_metadata(document, *options.mod_date);
 }
 
 void ensure_id(Dict &trailer, std::uint64_t seed, std::span<const std::uint8_t> source) {

@@ -10,17 +10,21 @@
 
 #include <fmt/format.h>
 
+#include "folvex/cos/writer.h"
+#include "folvex/engine/dates.h"
+#include "folvex/engine/sources.h"
 #include "folvex/organize/boxes.h"
 #include "folvex/organize/delete.h"
 #include "folvex/organize/error.h"
-#include "folvex/engine/sources.h"
 #include "folvex/organize/import.h"
 #include "folvex/organize/info.h"
-#include "folvex/organize/page_duplicate.h"
 #include "folvex/organize/labels.h"
+#include "folvex/organize/page_duplicate.h"
 #include "folvex/organize/page_edits.h"
 #include "folvex/organize/page_tree.h"
 #include "folvex/organize/view.h"
+#include "folvex/preflight/xmp.h"
+#include "folvex/preflight/xmp_edit.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -118,7 +122,13 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
   }
   case EditKind::SetDocumentInfo: {
     const auto &e = std::get<edits::SetDocumentInfo>(edit.value);
-    return mapped_organize(folvex_organize::set_info(doc, e.key, e.value));
+    if (auto set = folvex_organize::set_info(doc, e.key, e.value); !set)
+      return mapped_organize(set);
+    // Readers that prefer the XMP packet show what the information now says.
+    const auto now =
+        folvex_preflight::xmp::iso_date(folvex_cos::writer::pdf_date(dates::clock_secs()));
+    folvex_preflight::xmp::mirror_info(doc, e.key, now.value_or(""));
+    return {};
   }
   case EditKind::DuplicatePages: {
     const auto &e = std::get<edits::DuplicatePages>(edit.value);

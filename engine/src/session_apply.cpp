@@ -135,6 +135,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   if (ctx.unchanged)
     return {};
   // The form's own scripts answer the values the edit wrote; they never fail the edit.
+  bool relaid = false;
   if (ctx.xfa_template && record->info.xfa.has_value()) {
     if (const auto changed = xfa::changed_fields(edit)) {
       ctx.output = {};
@@ -154,6 +155,11 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
       else if (!*passed)
         ctx.output.errors.push_back(passed->error());
       said.append(std::move(ctx.output));
+      // The list the edit made is older than the scripts' writes: the refresh reads the fields
+      // again, and a form the scripts laid out anew is summarised whole, as after a click.
+      listed.reset();
+      if (passed && *passed && (*passed)->laid_out)
+        relaid = true;
     }
   }
   // The form's XFA data follows its fields, so that other viewers show what was filled in. The
@@ -177,7 +183,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
                            (needs_whole_file(copy) && !needs_whole_file(editor.doc))))
     return std::unexpected(EditError::of(EditError::Kind::SignedDocument, label));
 
-  const Scope scope = scope_of(edit);
+  const Scope scope = relaid ? Scope::All : scope_of(edit);
   std::swap(editor.doc, copy);
   Keys keys = keys_after(edit).value_or(editor.keys);
   std::swap(editor.keys, keys);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fmt/format.h>
 
-#include "signatures.h"
 #include "empty_owner_view.h"
 #include "folvex/cos/utf8.h"
 #include "folvex/cos/writer.h"
@@ -16,8 +15,10 @@
 #include "folvex/engine/save_parts.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/page_tree.h"
+#include "folvex/preflight/xmp_edit.h"
 #include "page_appearances.h"
 #include "save_options.h"
+#include "signatures.h"
 
 namespace folvex_engine {
 
@@ -121,6 +122,7 @@ folvex_cos::writer::WriteOptions detail::save_options_at(std::chrono::system_clo
   if (since.count() >= 0)
     options.mod_date = folvex_cos::writer::pdf_date(
         std::chrono::duration_cast<std::chrono::seconds>(since).count());
+  options.stamp_metadata = folvex_preflight::xmp::stamp_dates;
   options.id_seed = folvex_cos::writer::standard_id_seed;
   options.object_streams = true;
   return options;

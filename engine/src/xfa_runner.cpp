@@ -611,6 +611,7 @@ std::expected<void, std::string> Runner::relayout() {
 std::expected<void, std::string> Runner::lay_out() {
   run_pass_hook("layout");
   ++layouts_;
+  changes_.laid_out = true;
   if (auto flushed = flush(); !flushed)
     return flushed;
   auto report = fs::rerender(*doc_, *form_);

@@ -50,6 +50,19 @@ std::string overrides_json(const std::filesystem::path &pdf) {
   return {};
 }
 
+// The newest datasets packet of a saved file, as qpdf decodes it.
+std::string newest_datasets(const std::filesystem::path &pdf) {
+  std::string datasets;
+  for (int n = 1; n < 400; ++n) {
+    const auto shown = run_tool(
+        {"qpdf", "--show-object=" + std::to_string(n), "--filtered-stream-data", pdf.string()});
+    if (shown.exit_code == 0 && shown.output.find("datasets") != std::string::npos &&
+        shown.output.find("<xfa:data") != std::string::npos)
+      datasets = shown.output;
+  }
+  return datasets;
+}
+
 // Opens the form, clicks its button and saves; the failure text when the click failed.
 std::expected<Clicked, std::string> click(const folvex_testing::TempDir &dir, std::string_view name,
                                           const std::string &form, std::string target) {
@@ -67,13 +80,7 @@ std::expected<Clicked, std::string> click(const folvex_testing::TempDir &dir, st
     return std::unexpected(saved.error().message());
   Clicked out{dir / (std::string(name) + ".out.pdf"), {}};
   folvex_testing::write_file(out.pdf, std::vector<std::uint8_t>((*saved)->begin(), (*saved)->end()));
-  for (int n = 1; n < 400; ++n) {
-    const auto shown = run_tool({"qpdf", "--show-object=" + std::to_string(n),
-                                 "--filtered-stream-data", out.pdf.string()});
-    if (shown.exit_code == 0 && shown.output.find("datasets") != std::string::npos &&
-        shown.output.find("<xfa:data") != std::string::npos)
-      out.datasets = shown.output;
-  }
+  out.datasets = newest_datasets(out.pdf);
   return out;
 }
 
@@ -479,4 +486,95 @@ TEST(XfaRunner, ThePassLimitsScriptsAndAlerts) {
   EXPECT_EQ(said.alerts.back(), "alert 100");
   EXPECT_EQ(said.errors, std::vector<std::string>{"The form's scripts produced too much output; 1 "
                                                   "more messages were left out"});
+}
+
+// What the form's scripts write after a fill is what the document's record lists and its pages
+// show at once, as after a click: the list the fill itself made is older than their writes. A
+// change script that adds a row lays the form out again, and the record follows the new layout.
+TEST(XfaRunner, ScriptWritesAfterAFillAreListedAndDrawnAtOnce) {
+  const auto field = [](std::string_view name, std::string_view inner) {
+    return fmt::format("<field name=\"{}\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\"/>{}"
+                       "</field>",
+                       name, inner);
+  };
+  const auto form = [&](std::string_view change) {
+    return fmt::format(
+        "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+        "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
+        "<pageSet><pageArea name=\"p\"><contentArea x=\"36\" y=\"36\" w=\"540\" h=\"720\"/>"
+        "<medium stock=\"letter\" short=\"612\" long=\"792\"/></pageArea></pageSet>{}{}{}{}"
+        "<subform name=\"row\" layout=\"tb\"><occur min=\"1\" max=\"-1\"/>{}</subform>"
+        "</subform></template></xdp:xdp>",
+        field("who",
+              js_event("change", change) + js_event("exit", "form1.left.rawValue = \"exit \" + "
+                                                            "form1.who.rawValue;")),
+        field("echo", ""), field("left", ""),
+        field("total", "<calculate><script contentType=\"application/x-javascript\">"
+                       "form1.who.rawValue + \"!\"</script></calculate>"),
+        field("item", ""));
+  };
+  struct Case {
+    const char *name;
+    std::string change;
+    std::size_t items; // item fields listed afterwards
+  };
+  const Case cases[] = {
+      {"values only", "form1.echo.rawValue = \"changed\";", 1},
+      {"a row added as well", "form1.echo.rawValue = \"changed\"; form1._row.addInstance(1);", 2},
+  };
+  folvex_testing::TempDir dir;
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto in = written_form(dir, fmt::format("writes{}.pdf", n++), form(c.change));
+    Session session;
+    auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+    auto id = session.open("form", std::nullopt, bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    (void)session.take_js_output(*id);
+    auto filled = session.apply(
+        *id, Edit{edits::FillField{
+                 "who", folvex_forms::FieldValue{folvex_forms::FieldValue::Text{"Lin"}}}});
+    ASSERT_TRUE(filled) << filled.error().message();
+    const auto said = session.take_js_output(*id);
+    EXPECT_TRUE(said.errors.empty()) << said.errors.front();
+    const auto &record = session.documents.front();
+
+    // The record's list, which the Fields panel and the page's live fields show.
+    const auto listed = [&](std::string_view name) {
+      for (const auto &f : *record.fields)
+        if (f.full_name == name)
+          return f.values.empty() ? std::string() : f.values.front();
+      return std::string("(no field)");
+    };
+    EXPECT_EQ(listed("echo"), "changed");
+    EXPECT_EQ(listed("left"), "exit Lin");
+    EXPECT_EQ(listed("total"), "Lin!");
+    const auto items = [](const auto &list, auto name_of) {
+      return static_cast<std::size_t>(std::ranges::count_if(
+          list, [&](const auto &f) { return std::string_view(name_of(f)).starts_with("item"); }));
+    };
+    EXPECT_EQ(items(*record.fields, [](const auto &f) { return f.full_name; }), c.items);
+    EXPECT_EQ(items(record.info.fields, [](const auto &f) { return f.name; }), c.items);
+    // The summary's values, and the pages the render pool draws, read by another program.
+    for (const auto &summary : record.info.fields)
+      if (summary.name == "echo")
+        EXPECT_EQ(summary.value.value_or(""), "changed");
+    const auto shown = dir.path() / fmt::format("shown{}.pdf", n);
+    folvex_testing::write_file(shown, std::vector<std::uint8_t>(record.display_bytes->begin(),
+                                                                record.display_bytes->end()));
+    const auto text = run_tool({"mutool", "draw", "-F", "txt", "-o", "-", shown.string()}).output;
+    for (const char *word : {"changed", "exit Lin", "Lin!"})
+      EXPECT_NE(text.find(word), std::string::npos) << word << " not drawn in:\n" << text;
+
+    // The saved datasets hold the same values.
+    auto saved = session.save_bytes(*id);
+    ASSERT_TRUE(saved) << saved.error().message();
+    const auto out = dir.path() / fmt::format("saved{}.pdf", n);
+    folvex_testing::write_file(out, std::vector<std::uint8_t>((*saved)->begin(), (*saved)->end()));
+    const auto data = newest_datasets(out);
+    for (const char *node :
+         {"<echo>changed</echo>", "<left>exit Lin</left>", "<total>Lin!</total>"})
+      EXPECT_NE(data.find(node), std::string::npos) << node << " not in:\n" << data;
+  }
 }

@@ -163,6 +163,13 @@ void row(w::Frame &frame, const theme::Tokens &t, const ri::Field &field, const 
                                           {},
                                           *field.rect};
   }
+  if (!value.empty()) {
+    // The value as a label of its own (after the row's hover and click were read from the row),
+    // so that a screen reader reads what the row shows.
+    ImGui::SetCursorScreenPos(ImVec2(top.x + width - 8 - (arrows ? 56 : 0) - value_w, top.y));
+    ImGui::Dummy(ImVec2(value_w + 1, row_height));
+    w::widgets::record_last_item(frame, w::Role::Label, value);
+  }
   if (arrows) {
     const float cy = top.y + row_height / 2;
     if (arrow(frame, t, "chevron-up", "Earlier in tab order", field.name,

@@ -20,6 +20,7 @@ Focus open_focus(const folvex_forms::Field& field, std::size_t widget) {
   focus.name = field.name;
   focus.text = field.values.empty() ? std::string() : field.values.front();
   focus.selection = field.values;
+  focus.opened = field.values;
   focus.widget = widget;
   focus.request_focus = true;
   return focus;

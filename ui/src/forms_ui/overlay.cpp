@@ -161,6 +161,22 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
       limit.count = *field.max_len;
       if (utf8_chars(focus.text) > limit.count) focus.text = cut_text(focus.text, limit.count);
     }
+    // Tab commits a field and opens the next before that fill is applied, and the fill's
+    // scripts may write the next field: one the user has not typed in yet shows what the
+    // document now holds, so that leaving it writes nothing back.
+    if (field.values != focus.opened && focus.selection == focus.opened &&
+        focus.text == (focus.opened.empty() ? std::string() : focus.opened.front())) {
+      focus.opened = field.values;
+      focus.selection = field.values;
+      focus.text = field.values.empty() ? std::string() : field.values.front();
+      if (ImGui::GetActiveID() == ImGui::GetID(id.c_str())) {
+        // The toolkit edits its own copy while active: it takes the new text when it starts again.
+        ImGui::ClearActiveID();
+        focus.request_focus = true;
+        focus.select_all = true;
+        flags |= ImGuiInputTextFlags_AutoSelectAll;
+      }
+    }
     if (std::exchange(focus.request_focus, false)) ImGui::SetKeyboardFocusHere();
     const bool password = (field.flags & flag_password) != 0;
     // The field's keystroke scripts see each change as it is typed and may change or refuse it.

@@ -1,9 +1,11 @@
 """What the window tests of document scripts share: the saved fields as qpdf reads them, a line
-run in the JavaScript Console, and a click on a field of a letter-size first page."""
+run in the JavaScript Console, a click on a field of a letter-size first page, and an action
+made and started in the Action Wizard."""
 import json
 import subprocess
 
-from folvex_control import frames_drawn, wait_for_widget, wait_until
+from folvex_control import (answer_next_dialog, choose, frames_drawn, retype,
+                            wait_for_one, wait_for_widget, wait_until)
 
 
 def acroform(path):
@@ -35,3 +37,28 @@ def click_on_page(c, rect):
     x, y = (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
     c.call("ui.click", {"x": x0 + x * scale, "y": y0 + (792 - y) * scale})
     frames_drawn(c, 3)
+
+
+def new_action(c, name, steps):
+    """Makes an action in the open Action Wizard from (step, its text) pairs, not yet saved."""
+    wait_for_one(c, "New Action…", "Button", clickable=True)
+    c.click_widget("New Action…", "Button")
+    wait_for_one(c, "Action name:", "TextInput")
+    retype(c, "Action name:", name)
+    for n, (step, text) in enumerate(steps, 1):
+        choose(c, "Step to add", step)
+        wait_for_one(c, "Add Step", "Button", clickable=True)
+        c.click_widget("Add Step", "Button")
+        retype(c, f"{n}. {step}", text)
+
+
+def start_action(c, script, name, source, out):
+    """Saves the action being made and starts it on the source file into the output folder."""
+    wait_for_one(c, "Save", "Button", clickable=True)
+    c.click_widget("Save", "Button")
+    wait_for_one(c, name, "Button")
+    frames_drawn(c, 3)
+    answer_next_dialog(script, [source])
+    answer_next_dialog(script, [out])
+    wait_for_one(c, "Start", "Button", clickable=True)
+    c.click_widget("Start", "Button")

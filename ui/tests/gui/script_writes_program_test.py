@@ -13,10 +13,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog, choose,  # noqa: E402
-                            frames_drawn, retype, start_with_scripted_dialogs, theme_shots,
-                            wait_for_one, wait_for_widget, wait_until)
-from form_scripts import acroform, click_on_page, run_console_line  # noqa: E402
+from folvex_control import (ProgramDisplay, RpcError, frames_drawn,  # noqa: E402
+                            start_with_scripted_dialogs, theme_shots, wait_for_one,
+                            wait_for_widget, wait_until)
+from form_scripts import (acroform, click_on_page, new_action, run_console_line,  # noqa: E402
+                          start_action)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -156,25 +157,11 @@ class ScriptWrites(unittest.TestCase):
         c = self.c
         c.call("ui.command", {"id": "actions.wizard"})
         wait_until(lambda: self.state()["dialog"] == "ActionWizard", 30, "the wizard")
-        wait_for_one(c, "New Action…", "Button", clickable=True)
-        c.click_widget("New Action…", "Button")
-        wait_for_one(c, "Action name:", "TextInput")
-        retype(c, "Action name:", "Script the subject")
-        for n, script in ((1, 'this.info.Subject = "x"'), (2, 'this.info.ModDate = "x"'),
-                          (3, WRITE_THEN_THROW)):
-            choose(c, "Step to add", "Run a JavaScript")
-            wait_for_one(c, "Add Step", "Button", clickable=True)
-            c.click_widget("Add Step", "Button")
-            retype(c, f"{n}. Run a JavaScript", script)
+        new_action(c, "Script the subject",
+                   [("Run a JavaScript", script) for script in
+                    ('this.info.Subject = "x"', 'this.info.ModDate = "x"', WRITE_THEN_THROW)])
         theme_shots(c, SHOTS, "action-javascript-steps")
-        wait_for_one(c, "Save", "Button", clickable=True)
-        c.click_widget("Save", "Button")
-        wait_for_one(c, "Script the subject", "Button")
-        frames_drawn(c, 3)
-        answer_next_dialog(self.script, [source])
-        answer_next_dialog(self.script, [self.path("out")])
-        wait_for_one(c, "Start", "Button", clickable=True)
-        c.click_widget("Start", "Button")
+        start_action(c, self.script, "Script the subject", source, self.path("out"))
         self.notice("Script the subject: 0 files done; not applied: form.pdf: Run a JavaScript: "
                     "this.info.ModDate can't be changed by a script; script errors: form.pdf: "
                     "Run a JavaScript: Error: after the write")

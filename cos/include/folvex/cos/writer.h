@@ -5,6 +5,7 @@
 // document becomes file bytes; neither writer changes the document it is given.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -28,6 +29,9 @@ constexpr std::uint32_t max_saved_objects = 4294967294; // numbers left once 0 i
 struct WriteOptions {
   // Stored as the document information's /ModDate when present (made with pdf_date).
   std::optional<std::string> mod_date;
+  // Called with the copy being written and mod_date once that is stamped, so that the dates of
+  // the document's metadata packet can follow (the writer does not read XMP itself).
+  std::function<void(document::Document &, std::string_view)> stamp_metadata;
   // Seed of the document-identifier hash.
   std::uint64_t id_seed = standard_id_seed;
   // Whole-file writes: object streams, a cross-reference stream and at least version 1.5; false

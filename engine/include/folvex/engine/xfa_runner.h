@@ -48,6 +48,8 @@ struct Changes {
   std::uint64_t values = 0;
   std::uint64_t rows = 0;
   std::uint64_t objects = 0;
+  // Whether the form was laid out again: its pages and fields were written anew.
+  bool laid_out = false;
   // "2 field values, 1 added or removed row": zero counts left out.
   std::string describe() const;
 };

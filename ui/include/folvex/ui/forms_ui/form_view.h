@@ -56,6 +56,9 @@ struct Focus {
                                 // field keeps the keyboard
   bool editor_closed = false;   // Escape closed the text editor, the value as it was; the field
                                 // keeps the keyboard
+  // The field's values when the focus opened: what the user typed is told from what the
+  // document came to hold meanwhile (a script of the fill committed before it).
+  std::vector<std::string> opened;
   bool operator==(const Focus&) const = default;
 };
 
