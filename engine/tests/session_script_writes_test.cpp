@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "folvex/engine/actions.h"
 #include "folvex/engine/edit.h"
