@@ -34,7 +34,7 @@ std::expected<void, std::string> Protection::validate() const {
   for (const auto *password : {&open_password, &permissions_password})
     if (*password && !plain_ascii(**password))
       return std::unexpected("this compatibility level supports only plain ASCII passwords; use "
-                             "AES-256 (Acrobat X and later)");
+                             "AES-256 (PDF 1.7 extension level 8 and later)");
   return {};
 }
 

@@ -26,7 +26,7 @@ constexpr const char *no_password =
 constexpr const char *same = "the open password and the permissions password must be different";
 constexpr const char *empty = "passwords can't be empty";
 constexpr const char *ascii_only = "this compatibility level supports only plain ASCII passwords; "
-                                   "use AES-256 (Acrobat X and later)";
+                                   "use AES-256 (PDF 1.7 extension level 8 and later)";
 
 TEST(ProtectionValidate, RulesApplyInOrder) {
   struct Case {

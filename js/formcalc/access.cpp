@@ -170,7 +170,7 @@ Run<Val> Interp::member(const Val &v, const std::string &name) {
   }
   case K::Host: {
     const std::string n = lowered(name);
-    if (n == "name") return Val::str("Acrobat");
+    if (n == "name") return Val::str("Folvex");
     if (n == "apptype") return Val::str("Exchange-Pro");
     if (n == "version") return Val::str("11");
     if (n == "language") return Val::str("en");

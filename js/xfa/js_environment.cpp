@@ -160,7 +160,7 @@ void push_host_object(Ctx &ctx, const XHost &h) {
   put_number(ctx, "currentPage", static_cast<double>(h.current_page), read_only);
   put_number(ctx, "numPages", static_cast<double>(h.page_count), read_only);
   put_text(ctx, "title", h.title, read_only);
-  put_text(ctx, "name", "Acrobat", read_only);
+  put_text(ctx, "name", "Folvex", read_only);
   put_text(ctx, "appType", "Exchange-Pro", read_only);
   put_text(ctx, "version", "11", read_only);
   put_text(ctx, "variation", "Full", read_only);

@@ -160,11 +160,11 @@ void javascript_section(w::Frame& frame, FolvexApp& app, const theme::Tokens& t)
   ImGui::Dummy(ImVec2(wide, margin - ImGui::GetStyle().ItemSpacing.y));
   ImGui::Indent(margin);
   bool enabled = !app.session.javascript_off;
-  if (w::widgets::checkbox(frame, std::string(i18n::t("Enable Acrobat JavaScript")).c_str(), enabled))
+  if (w::widgets::checkbox(frame, std::string(i18n::t("Enable JavaScript")).c_str(), enabled))
     app.session.javascript_off = !enabled;
   label(frame,
         i18n::t("Scripts run in a sandbox without file or network access. A script that asks to open a web page "
-                "needs your permission first. With JavaScript off, Acrobat's standard format, validate and "
+                "needs your permission first. With JavaScript off, the standard format, validate and "
                 "calculate functions still work."),
         theme::small_font, t.text_secondary, start.x + wide - margin);
   ImGui::Unindent(margin);

@@ -26,8 +26,8 @@ constexpr float field_width = 290;
 constexpr float list_width = 300;
 
 constexpr std::array<std::string_view, 4> compatibility_texts = {
-    "Acrobat 3.0 and later (40-bit RC4)", "Acrobat 5.0 and later (128-bit RC4)",
-    "Acrobat 7.0 and later (128-bit AES)", "Acrobat X and later (256-bit AES)"};
+    "PDF 1.2 and later (40-bit RC4)", "PDF 1.4 and later (128-bit RC4)", "PDF 1.6 and later (128-bit AES)",
+    "PDF 1.7 extension level 8 and later (256-bit AES)"};
 constexpr std::array<std::string_view, 3> printing_texts = {"None", "Low Resolution (150 dpi)",
                                                             "High Resolution"};
 constexpr std::array<std::string_view, 5> changes_texts = {

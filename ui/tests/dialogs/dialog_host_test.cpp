@@ -225,7 +225,7 @@ TEST(Preferences, EachControlWritesItsLiveValue) {
   EXPECT_TRUE(app.reopen_last_session);
   ui.click("Flatten Fill & Sign when saving");
   EXPECT_TRUE(app.flatten_fill_sign);
-  ui.click("Enable Acrobat JavaScript");
+  ui.click("Enable JavaScript");
   EXPECT_TRUE(app.session.javascript_off);
   ui.act("Name on new comments", w::AccessAction::SetValue, std::string(205, 'a'));
   EXPECT_EQ(app.comment_prefs.author, std::string(200, 'a')) << "at most 200 characters";

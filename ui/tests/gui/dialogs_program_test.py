@@ -67,7 +67,7 @@ class Preferences(unittest.TestCase):
             wait_for_window(d.c, 1280, 1150)
             d.c.call("ui.set", {"key": "theme", "value": "light"})
             d.c.call("ui.set", {"key": "dialog", "value": "preferences"})
-            wait_for_widgets(d.c, "Enable Acrobat JavaScript")
+            wait_for_widgets(d.c, "Enable JavaScript")
             self.assertEqual(d.c.call("ui.state")["dialog"], "Preferences")
             d.shot("preferences-light.png")
 
@@ -95,7 +95,7 @@ class Preferences(unittest.TestCase):
             today = datetime.date.today().isoformat()
             self.assertTrue(d.find(f"Today: {today}", "Label") or
                             d.find(f"Today: {(datetime.date.today() - datetime.timedelta(days=1)).isoformat()}", "Label"))
-            d.click("Enable Acrobat JavaScript", "CheckBox")
+            d.click("Enable JavaScript", "CheckBox")
             d.shot("preferences-dark.png")
             # The size, the date language and last the interface language (after it the labels
             # are no longer English); each rebuilds the fonts at the next frame.

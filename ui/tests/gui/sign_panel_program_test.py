@@ -309,7 +309,7 @@ class SignPanel(HomeSessionCase):
 
         self.open(source)
         self.protect("Change-me-2024", editing=True, choices=(
-            ("Compatibility", "Acrobat 7.0 and later (128-bit AES)"),
+            ("Compatibility", "PDF 1.6 and later (128-bit AES)"),
             ("Printing allowed", "Low Resolution (150 dpi)"),
             ("Changes allowed", "Any except extracting pages")))
         self.shown("Strength: Strong")
