@@ -148,21 +148,23 @@ struct SignTarget {
   int page_rotation = 0; // of the widget's page, which the face counter-turns
 };
 
-// The rotation of the page that shows the widget: its /P, else the page whose /Annots lists it;
-// 0 when neither is found.
+// The rotation of the page that shows the widget: the page whose /Annots lists it (what a
+// viewer draws), else the page its /P names; 0 when neither is found.
 int sign_widget_rotation(const Document &doc, const Widget &widget) {
-  const Object *p = widget.second.get("P");
-  const std::optional<ObjRef> named = p ? p->as_ref() : std::nullopt;
-  for (const folvex_model::pages::Page &page : folvex_model::pages::pages(doc)) {
-    bool shows = named && page.id == *named;
-    if (!named && widget.first) {
+  const std::vector<folvex_model::pages::Page> all = folvex_model::pages::pages(doc);
+  if (widget.first) {
+    for (const folvex_model::pages::Page &page : all) {
       const auto listed = folvex_annot::annots(doc, page.id);
-      shows = std::any_of(listed.begin(), listed.end(), [&](const Object &o) {
-        return o.as_ref() && *o.as_ref() == *widget.first;
-      });
+      if (std::any_of(listed.begin(), listed.end(),
+                      [&](const Object &o) { return o.as_ref() && *o.as_ref() == *widget.first; }))
+        return page.rotation(doc);
     }
-    if (shows)
-      return page.rotation(doc);
+  }
+  const Object *p = widget.second.get("P");
+  if (const std::optional<ObjRef> named = p ? p->as_ref() : std::nullopt) {
+    for (const folvex_model::pages::Page &page : all)
+      if (page.id == *named)
+        return page.rotation(doc);
   }
   return 0;
 }
@@ -302,14 +304,14 @@ std::expected<Bytes, SignError> sign_inner(const Document &document, const pkcs1
     return std::unexpected(sign_fail(pages.error().message()));
   // Listed once, before this signing changes anything: the signature dictionary and /Perms
   // added above are no fields, and what is listed only names and finds fields.
-  const std::vector<Field> fields =
-      options.field || !options.new_field_name ? sig_fields(document, pages_known)
-                                               : std::vector<Field>{};
+  const std::vector<Field> fields = options.field || !options.new_field_name
+                                        ? sig_fields(document, pages_known)
+                                        : std::vector<Field>{};
   SIGN_TRY(target, options.field ? sign_existing_field(doc, *root, sig, *options.field, fields)
                                  : sign_new_field(doc, *root, sig, options, *pages, fields));
 
-  const ObjRef face = doc.add(Object(appearance(target->rect, signer, id.certificate, options,
-                                                  target->page_rotation)));
+  const ObjRef face = doc.add(
+      Object(appearance(target->rect, signer, id.certificate, options, target->page_rotation)));
   SIGN_TRY(shown, sign_pdf_lift(doc.update_dict(target->widget, [&](Dict &d) {
              Dict ap;
              ap.set("N", Object(face));

@@ -131,8 +131,8 @@ struct ShownLine {
 };
 
 std::vector<ShownLine> mutool_lines(const std::filesystem::path &file) {
-  const auto run = signing_test::run_limited(
-      {"mutool", "draw", "-F", "stext", "-o", "-", file.string(), "1"});
+  const auto run =
+      signing_test::run_limited({"mutool", "draw", "-F", "stext", "-o", "-", file.string(), "1"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const std::regex line_re(
       R"re(<line bbox="([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)"[^>]*dir="([^"]*)"[^>]*>)re");
@@ -212,8 +212,8 @@ TEST(Appearance, UprightOnTurnedPages) {
     };
     const auto [ux0, uy0] = user(sx0, sy0);
     const auto [ux1, uy1] = user(sx1, sy1);
-    const std::array<double, 4> rect = {std::min(ux0, ux1), std::min(uy0, uy1),
-                                        std::max(ux0, ux1), std::max(uy0, uy1)};
+    const std::array<double, 4> rect = {std::min(ux0, ux1), std::min(uy0, uy1), std::max(ux0, ux1),
+                                        std::max(uy0, uy1)};
     pdf::SignOptions o = shown_options();
     auto doc = std::move(blank);
     if (c.existing) {
