@@ -1,5 +1,6 @@
 // A printer's options: the UI blocks of its PPD file (groups, choices, defaults), with the
-// current values that "lpoptions" reports taking the place of the file's defaults.
+// current values that "lpoptions" reports taking the place of the file's defaults; without a
+// readable file, the options "lpoptions" lists.
 #include <algorithm>
 #include <fstream>
 
@@ -27,6 +28,16 @@ std::optional<std::vector<std::uint8_t>> read_ppd(const std::string& path) {
   return bytes;
 }
 
+// The rest of a line that opens (or closes) a UI block: "*OpenUI" or, for options a printer
+// takes in its job control header, "*JCLOpenUI", which declares its options the same way.
+std::optional<std::string_view> block_line(std::string_view line, std::string_view keyword) {
+  for (const std::string_view prefix : {std::string_view("*"), std::string_view("*JCL")}) {
+    if (!line.starts_with(prefix)) continue;
+    const std::string_view after = line.substr(prefix.size());
+    if (after.starts_with(keyword)) return after.substr(keyword.size());
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -56,8 +67,8 @@ std::vector<PrinterOption> parse_ppd(std::string_view text) {
       group = name_label(line.substr(11));
     } else if (line.size() > 10 && line.starts_with("*CloseGroup")) {
       group = {};
-    } else if (line.size() >= 7 && line.starts_with("*OpenUI")) {
-      const std::string_view rest = spool_trim(line.substr(7));
+    } else if (const auto opened = block_line(line, "OpenUI")) {
+      const std::string_view rest = spool_trim(*opened);
       const auto colon = rest.rfind(':');
       if (colon == std::string_view::npos) continue;
       std::string_view name = rest.substr(0, colon);
@@ -65,7 +76,7 @@ std::vector<PrinterOption> parse_ppd(std::string_view text) {
       auto [key, label] = name_label(name);
       open.reset();
       if (is_token(key)) open = PrinterOption{std::move(key), std::move(label), group.second, {}, {}};
-    } else if (line.size() >= 8 && line.starts_with("*CloseUI")) {
+    } else if (block_line(line, "CloseUI")) {
       if (open && !open->choices.empty() && group.first != "InstallableOptions" &&
           !is_reserved_key(open->key) && done.size() < max_options)
         done.push_back(std::move(*open));
@@ -95,39 +106,15 @@ std::vector<PrinterOption> parse_ppd(std::string_view text) {
   return done;
 }
 
-std::vector<std::pair<std::string, std::string>> parse_lpoptions(std::string_view text) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (auto line : spool_lines(text)) {
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    auto key = name_label(line.substr(0, colon)).first;
-    std::string_view rest = line.substr(colon + 1);
-    std::optional<std::string> starred;
-    while (!rest.empty()) {
-      const auto word_start = rest.find_first_not_of(" \t\v\f\r");
-      if (word_start == std::string_view::npos) break;
-      rest.remove_prefix(word_start);
-      const auto word_end = rest.find_first_of(" \t\v\f\r");
-      const std::string_view word = rest.substr(0, word_end);
-      if (word.starts_with('*')) {
-        starred = std::string(word.substr(1));
-        break;
-      }
-      if (word_end == std::string_view::npos) break;
-      rest.remove_prefix(word_end);
-    }
-    if (starred) out.emplace_back(std::move(key), std::move(*starred));
-  }
-  return out;
-}
-
 std::vector<PrinterOption> printer_options(std::string_view name, const Limits& limits) {
   if (!is_token(name)) return {};
-  std::vector<PrinterOption> options;
-  if (const auto bytes = read_ppd(ppd_folder() + "/" + std::string(name) + ".ppd"))
-    options = parse_ppd(ppd_text(*bytes));
+  const auto bytes = read_ppd(ppd_folder() + "/" + std::string(name) + ".ppd");
   const auto listed =
       detail::query_output(tool_with("lpoptions", {"-p", std::string(name), "-l"}), limits);
+  // The file is readable only by the spooler's group on most systems, and a remote spooler's is
+  // not on this machine at all: the spooler's own listing is then all there is to go by.
+  if (!bytes) return listed ? lpoptions_options(*listed) : std::vector<PrinterOption>{};
+  std::vector<PrinterOption> options = parse_ppd(ppd_text(*bytes));
   if (!listed) return options;
   for (const auto& [key, value] : parse_lpoptions(*listed)) {
     auto option = std::find_if(options.begin(), options.end(),

@@ -129,6 +129,54 @@ TEST(SpoolParsing, LpoptionsLinesGiveTheStarredChoice) {
             (Pairs{{"PageSize", "A4"}, {"Resolution", "600dpi"}, {"Tray", "Lower"}}));
 }
 
+// Options a printer takes in its job control header are declared in *JCLOpenUI blocks (the
+// cups-filters PDF printer files declare all of theirs so) and are options like any other.
+TEST(SpoolParsing, JclBlocksAreOptionsToo) {
+  const auto options = parse_ppd(
+      "*PPD-Adobe: \"4.3\"\n"
+      "*JCLBegin: \"<1B>%-12345X@PJL JOB<0A>\"\n"
+      "*OpenGroup: Job/Job Options\n"
+      "*JCLOpenUI *HPJobRetention/Job Storage: PickOne\n"
+      "*OrderDependency: 10 JCLSetup *HPJobRetention\n"
+      "*DefaultHPJobRetention: HPJobRetentionQuickCopy\n"
+      "*HPJobRetention HPJobRetentionOff/Off: \"\"\n"
+      "*HPJobRetention HPJobRetentionQuickCopy/Quick Copy: \"@PJL SET HOLD=ON<0A>\"\n"
+      "*JCLCloseUI: *HPJobRetention\n"
+      "*CloseGroup: Job\n"
+      "*JCLOpenUI *JCLDuplex/Two-Sided: PickOne\n"
+      "*JCLDuplex None/Off: \"\"\n"
+      "*JCLCloseUI: *JCLDuplex\n"
+      "*OpenUI *ColorModel/Color Mode: PickOne\n"
+      "*DefaultColorModel: Gray\n"
+      "*ColorModel RGB/Color: \"\"\n"
+      "*ColorModel Gray/Grayscale: \"\"\n"
+      "*CloseUI: *ColorModel\n");
+  EXPECT_EQ(options,
+            (std::vector<PrinterOption>{
+                {"HPJobRetention", "Job Storage", "Job Options",
+                 {{"HPJobRetentionOff", "Off"}, {"HPJobRetentionQuickCopy", "Quick Copy"}},
+                 "HPJobRetentionQuickCopy"},
+                {"JCLDuplex", "Two-Sided", "", {{"None", "Off"}}, "None"},
+                {"ColorModel", "Color Mode", "", {{"RGB", "Color"}, {"Gray", "Grayscale"}}, "Gray"}}));
+}
+
+// Without the PPD file the listing is all there is: its labels, its choices by key, the starred
+// one current; reserved keys, bad keys and choices, and options left with no choice dropped.
+TEST(SpoolParsing, LpoptionsListingGivesOptionsWithoutAFile) {
+  EXPECT_EQ(lpoptions_options("PageSize/Media Size: Letter *A4 Legal\r\n"
+                              "Resolution/Output Resolution: 300dpi *600dpi 300dpi\n"
+                              "Tray: Upper Lower\n"
+                              "Two Words/Blank In Key: *On\n"
+                              "Odd/Odd Choices: a=b *\"q\" c:d\n"
+                              "no colon *here\n"
+                              "ColorModel/Color Mode: *Gray *RGB\n"),
+            (std::vector<PrinterOption>{
+                {"Resolution", "Output Resolution", "", {{"300dpi", "300dpi"}, {"600dpi", "600dpi"}},
+                 "600dpi"},
+                {"Tray", "Tray", "", {{"Upper", "Upper"}, {"Lower", "Lower"}}, "Upper"},
+                {"ColorModel", "Color Mode", "", {{"Gray", "Gray"}, {"RGB", "RGB"}}, "Gray"}}));
+}
+
 TEST(SpoolParsing, PpdTextIsUtf8OrElseLatin1) {
   const std::string utf8 = "*OpenUI *X/Caf\xc3\xa9: PickOne";
   EXPECT_EQ(ppd_text(bytes_of(utf8)), utf8);

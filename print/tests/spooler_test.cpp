@@ -48,6 +48,7 @@ struct Spooler {
   pid_t pid = -1;
   int input = -1;  // closing it stops the helper
   std::string server, root, home;
+  std::string network_server;  // host:port, where the scheduler's files are out of reach
   std::string failure;
   bool home_replaced = false;
   std::optional<std::string> old_home;  // put back when the tests end
@@ -96,9 +97,11 @@ void start_spooler() {
     return;
   }
   const auto until = Clock::now() + ready_limit;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const std::string line = read_line(out[0], until);
-    if (line.starts_with("CUPS_SERVER=")) {
+    if (line.starts_with("CUPS_SERVER_BY_NETWORK=")) {
+      spooler->network_server = line.substr(23);
+    } else if (line.starts_with("CUPS_SERVER=")) {
       spooler->server = line.substr(12);
     } else if (line.starts_with("CUPS_SERVERROOT=")) {
       spooler->root = line.substr(16);
@@ -113,7 +116,8 @@ void start_spooler() {
   }
   ::close(out[0]);
   if (spooler->failure.empty() &&
-      (spooler->server.empty() || spooler->root.empty() || spooler->home.empty()))
+      (spooler->server.empty() || spooler->root.empty() || spooler->home.empty() ||
+       spooler->network_server.empty()))
     spooler->failure = "the private spooler did not say where it is";
 }
 
@@ -283,6 +287,132 @@ TEST_F(PrivateSpooler, OptionsAreWhatLpoptionsListsLessTheReservedKeysGroupedAsT
     some_group = some_group || !option.group.empty();
   }
   EXPECT_TRUE(some_group);
+}
+
+// Every option line of "lpoptions -p QUEUE -l" as the test reads it: key, label, the choices
+// without the asterisk, and the starred one.
+std::vector<folvex_print::spool::PrinterOption> listed_in_full(const std::string& queue) {
+  std::vector<folvex_print::spool::PrinterOption> out;
+  std::istringstream lines(run_tool({"env", "LC_ALL=C", "lpoptions", "-p", queue, "-l"}).output);
+  const std::regex line_re("([^/:]+)(?:/([^:]*))?: (.*)");
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (!std::regex_match(line, m, line_re)) continue;
+    folvex_print::spool::PrinterOption option{m[1], m[2].matched ? m[2].str() : m[1].str(), "",
+                                              {}, ""};
+    std::istringstream words(m[3]);
+    std::string word;
+    while (words >> word) {
+      if (word.starts_with('*')) option.default_choice = word = word.substr(1);
+      option.choices.emplace_back(word, word);
+    }
+    out.push_back(std::move(option));
+  }
+  return out;
+}
+
+// The spool's control file of the request holds the option as the scheduler keeps it: the
+// attribute's name, then its value with the value's two-byte length before it.
+bool control_file_holds(const std::string& request, const std::string& key,
+                        const std::string& value) {
+  char name[16];
+  std::snprintf(name, sizeof name, "c%05d", std::stoi(request.substr(request.rfind('-') + 1)));
+  std::ifstream in(fs::path(spooler->root) / "spool" / name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string want = key;
+  want += static_cast<char>(value.size() >> 8);
+  want += static_cast<char>(value.size() & 0xFF);
+  want += value;
+  return bytes.find(want) != std::string::npos;
+}
+
+// A spooler whose PPD files this process cannot read, as a remote one's (here the private
+// scheduler reached through its loopback port, the server root one without PPD files): the
+// options are those lpoptions lists, with their labels, choices and current values, and a job
+// with one of them changed carries it into the spool's control file.
+TEST_F(PrivateSpooler, WithoutThePpdFileTheOptionsAreLpoptionsListing) {
+  folvex_print_test::ScopedEnv server("CUPS_SERVER", spooler->network_server);
+  folvex_print_test::ScopedEnv root("CUPS_SERVERROOT", dir_.path().string());
+  const auto options = folvex_print::spool::printer_options("PDF");
+  auto want = listed_in_full("PDF");
+  std::erase_if(want, [](const auto& o) { return folvex_print::spool::is_reserved_key(o.key); });
+  ASSERT_GT(want.size(), 3u);
+  EXPECT_EQ(options, want);
+
+  const auto other = std::find_if(options.begin(), options.end(),
+                                  [](const auto& o) { return o.choices.size() > 1; });
+  ASSERT_NE(other, options.end());
+  const std::string chosen = other->choices[other->choices[0].first == other->default_choice].first;
+  Job job;
+  job.title = unique_title();
+  job.printer = "PDF";
+  job.options = {{other->key, chosen}};
+  const auto answer = folvex_print::spool::submit(two_up_letter(), job);
+  ASSERT_TRUE(answer) << answer.error().message();
+  const std::string request = request_of(*answer);
+  ASSERT_FALSE(finished_file(request, job.title).empty());
+  // The scheduler writes its control files a moment after the job's state changes.
+  const auto until = Clock::now() + job_limit;
+  bool held = control_file_holds(request, other->key, chosen);
+  while (!held && Clock::now() < until) {
+    std::this_thread::sleep_for(100ms);
+    held = control_file_holds(request, other->key, chosen);
+  }
+  EXPECT_TRUE(held) << request << " with " << other->key << "=" << chosen;
+}
+
+// A queue whose PPD declares job-header options in *JCLOpenUI blocks: they are listed as
+// lpoptions lists them.
+TEST_F(PrivateSpooler, JclOptionsOfAPpdAreListed) {
+  const fs::path ppd = dir_ / "jcl.ppd";
+  std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                        "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                        "*PCFileName: \"JCL.PPD\"\n*Manufacturer: \"Test\"\n"
+                        "*Product: \"(Jcl)\"\n*ModelName: \"Jcl\"\n*NickName: \"Jcl\"\n"
+                        "*PSVersion: \"(3010) 0\"\n"
+                        "*JCLBegin: \"<1B>%-12345X@PJL JOB<0A>\"\n"
+                        "*JCLToPDFInterpreter: \"@PJL ENTER LANGUAGE = PDF<0A>\"\n"
+                        "*JCLEnd: \"<1B>%-12345X@PJL EOJ<0A>\"\n"
+                        "*OpenGroup: Job/Job Options\n"
+                        "*JCLOpenUI *HPJobRetention/Job Storage: PickOne\n"
+                        "*OrderDependency: 10 JCLSetup *HPJobRetention\n"
+                        "*DefaultHPJobRetention: Off\n"
+                        "*HPJobRetention Off/Off: \"\"\n"
+                        "*HPJobRetention QuickCopy/Quick Copy: \"@PJL SET HOLD=ON<0A>\"\n"
+                        "*JCLCloseUI: *HPJobRetention\n"
+                        "*JCLOpenUI *HPEconoMode/EconoMode: Boolean\n"
+                        "*OrderDependency: 11 JCLSetup *HPEconoMode\n"
+                        "*DefaultHPEconoMode: True\n"
+                        "*HPEconoMode False/Off: \"@PJL SET ECONOMODE=OFF<0A>\"\n"
+                        "*HPEconoMode True/On: \"@PJL SET ECONOMODE=ON<0A>\"\n"
+                        "*JCLCloseUI: *HPEconoMode\n"
+                        "*CloseGroup: Job\n"
+                        "*OpenUI *PageSize/Media Size: PickOne\n"
+                        "*OrderDependency: 10 AnySetup *PageSize\n"
+                        "*DefaultPageSize: Letter\n"
+                        "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                        "*CloseUI: *PageSize\n"
+                        "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"18 36 594 756\"\n"
+                        "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n";
+  ASSERT_EQ(run_tool({"lpadmin", "-p", "Jcl", "-v", "file:///dev/null", "-P", ppd.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(run_tool({"lpadmin", "-p", "Jcl", "-o", "HPEconoMode=False"}).exit_code, 0);
+  const auto options = folvex_print::spool::printer_options("Jcl");
+  auto want = listed_in_full("Jcl");
+  std::erase_if(want, [](const auto& o) { return folvex_print::spool::is_reserved_key(o.key); });
+  std::vector<std::pair<std::string, std::string>> got_keys, want_keys;
+  for (const auto& o : options) got_keys.emplace_back(o.key, o.default_choice);
+  for (const auto& o : want) want_keys.emplace_back(o.key, o.default_choice);
+  EXPECT_EQ(got_keys, want_keys);
+  EXPECT_EQ(want_keys, (std::vector<std::pair<std::string, std::string>>{
+                           {"HPJobRetention", "Off"}, {"HPEconoMode", "False"}}));
+  ASSERT_EQ(options.size(), 2u);
+  EXPECT_EQ(options[0].group, "Job Options");
+  EXPECT_EQ(options[0].choices, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Off", "Off"}, {"QuickCopy", "Quick Copy"}}));
+  EXPECT_EQ(run_tool({"lpadmin", "-x", "Jcl"}).exit_code, 0);
 }
 
 TEST_F(PrivateSpooler, ATwoUpLetterJobComesOutWithItsSheetsAndWords) {

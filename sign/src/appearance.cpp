@@ -57,6 +57,19 @@ std::vector<std::string> appearance_wrap_all(const std::vector<std::string> &lin
   return pieces;
 }
 
+// Turns the upright face [0 0 w h] counter-clockwise by the page's rotation and back onto the
+// origin, so that the page's clockwise turn on screen shows it upright.
+Array appearance_turn(int turn, double w, double h) {
+  const auto m = [](double a, double b, double c, double d, double e, double f) {
+    return Array{Object(a), Object(b), Object(c), Object(d), Object(e), Object(f)};
+  };
+  if (turn == 90)
+    return m(0, 1, -1, 0, h, 0);
+  if (turn == 180)
+    return m(-1, 0, 0, -1, w, h);
+  return m(0, -1, 1, 0, 0, w);
+}
+
 } // namespace
 
 std::string fmt(double number) {
@@ -92,11 +105,14 @@ std::string display_date(std::string_view pdf_date) {
 folvex_cos::object::Stream appearance(const std::array<double, 4> &rect,
                                       std::string_view signer_name,
                                       const x509::Certificate &certificate,
-                                      const SignOptions &options) {
+                                      const SignOptions &options, int page_rotation) {
   const std::vector<std::string> lines = appearance_lines(signer_name, certificate, options);
   const double n = static_cast<double>(lines.size());
-  const double w = std::max(rect[2] - rect[0], 0.0);
-  const double h = std::max(rect[3] - rect[1], 0.0);
+  const int turn = ((page_rotation % 360) + 360) % 360 / 90 * 90;
+  const bool quarter = turn == 90 || turn == 270;
+  // w and h are the rectangle as the reader sees it: a quarter turn exchanges them.
+  const double w = std::max(quarter ? rect[3] - rect[1] : rect[2] - rect[0], 0.0);
+  const double h = std::max(quarter ? rect[2] - rect[0] : rect[3] - rect[1], 0.0);
 
   Dict font;
   font.set("Type", Object::name("Font"));
@@ -112,6 +128,8 @@ folvex_cos::object::Stream appearance(const std::array<double, 4> &rect,
   dict.set("Subtype", Object::name("Form"));
   dict.set("BBox", Object(Array{Object(0.0), Object(0.0), Object(w), Object(h)}));
   dict.set("Resources", Object(std::move(resources)));
+  if (turn != 0)
+    dict.set("Matrix", Object(appearance_turn(turn, w, h)));
 
   std::string content;
   if (w > 1 && h > 1) {

@@ -9,6 +9,7 @@
 #include "folvex/annot/lists.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/model/pages.h"
 #include "folvex/sign/cms.h"
 #include "folvex/sign/pdf.h"
 #include "internal.h"
@@ -144,7 +145,29 @@ std::expected<void, SignError> sign_add_field(Document &doc, ObjRef root, ObjRef
 struct SignTarget {
   std::array<double, 4> rect{};
   ObjRef widget;
+  int page_rotation = 0; // of the widget's page, which the face counter-turns
 };
+
+// The rotation of the page that shows the widget: the page whose /Annots lists it (what a
+// viewer draws), else the page its /P names; 0 when neither is found.
+int sign_widget_rotation(const Document &doc, const Widget &widget) {
+  const std::vector<folvex_model::pages::Page> all = folvex_model::pages::pages(doc);
+  if (widget.first) {
+    for (const folvex_model::pages::Page &page : all) {
+      const auto listed = folvex_annot::annots(doc, page.id);
+      if (std::any_of(listed.begin(), listed.end(),
+                      [&](const Object &o) { return o.as_ref() && *o.as_ref() == *widget.first; }))
+        return page.rotation(doc);
+    }
+  }
+  const Object *p = widget.second.get("P");
+  if (const std::optional<ObjRef> named = p ? p->as_ref() : std::nullopt) {
+    for (const folvex_model::pages::Page &page : all)
+      if (page.id == *named)
+        return page.rotation(doc);
+  }
+  return 0;
+}
 
 std::expected<SignTarget, SignError> sign_new_field(Document &doc, ObjRef root, ObjRef sig,
                                                     const SignOptions &o,
@@ -166,7 +189,8 @@ std::expected<SignTarget, SignError> sign_new_field(Document &doc, ObjRef root, 
   const ObjRef widget = doc.add(Object(std::move(w)));
   SIGN_TRY(annotated, sign_add_annot(doc, page, widget));
   SIGN_TRY(listed, sign_add_field(doc, root, widget));
-  return SignTarget{rect, widget};
+  const auto shown = folvex_model::pages::page_at(doc, o.page);
+  return SignTarget{rect, widget, shown ? shown->rotation(doc) : 0};
 }
 
 std::expected<SignTarget, SignError> sign_existing_field(Document &doc, ObjRef root, ObjRef sig,
@@ -209,7 +233,8 @@ std::expected<SignTarget, SignError> sign_existing_field(Document &doc, ObjRef r
     SIGN_TRY(flagged, sign_pdf_lift(doc.update_dict(
                           *form->as_ref(), [](Dict &d) { d.set("SigFlags", Object(3)); })));
   }
-  return SignTarget{rect, widget.first.value_or(*found->reference)};
+  return SignTarget{rect, widget.first.value_or(*found->reference),
+                    sign_widget_rotation(doc, widget)};
 }
 
 void sign_hex_into(Bytes &file, std::size_t at, ByteView cms) {
@@ -279,13 +304,14 @@ std::expected<Bytes, SignError> sign_inner(const Document &document, const pkcs1
     return std::unexpected(sign_fail(pages.error().message()));
   // Listed once, before this signing changes anything: the signature dictionary and /Perms
   // added above are no fields, and what is listed only names and finds fields.
-  const std::vector<Field> fields =
-      options.field || !options.new_field_name ? sig_fields(document, pages_known)
-                                               : std::vector<Field>{};
+  const std::vector<Field> fields = options.field || !options.new_field_name
+                                        ? sig_fields(document, pages_known)
+                                        : std::vector<Field>{};
   SIGN_TRY(target, options.field ? sign_existing_field(doc, *root, sig, *options.field, fields)
                                  : sign_new_field(doc, *root, sig, options, *pages, fields));
 
-  const ObjRef face = doc.add(Object(appearance(target->rect, signer, id.certificate, options)));
+  const ObjRef face = doc.add(
+      Object(appearance(target->rect, signer, id.certificate, options, target->page_rotation)));
   SIGN_TRY(shown, sign_pdf_lift(doc.update_dict(target->widget, [&](Dict &d) {
              Dict ap;
              ap.set("N", Object(face));

@@ -4,6 +4,9 @@
 
 #include <regex>
 
+#include <fmt/format.h>
+
+#include "folvex/model/pages.h"
 #include "folvex/sign/pdf.h"
 #include "folvex/testing/documents.h"
 #include "signing_test_support.h"
@@ -119,48 +122,130 @@ TEST(Appearance, Layout) {
   EXPECT_LT(std::stod(std::get<0>(small.back())), 3.1);
 }
 
+// A line of mutool's structured text: its box on the shown page (y from the top), its
+// direction there and its characters.
+struct ShownLine {
+  double x0, y0, x1, y1;
+  std::string dir;
+  std::string text;
+};
+
+std::vector<ShownLine> mutool_lines(const std::filesystem::path &file) {
+  const auto run =
+      signing_test::run_limited({"mutool", "draw", "-F", "stext", "-o", "-", file.string(), "1"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::regex line_re(
+      R"re(<line bbox="([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)"[^>]*dir="([^"]*)"[^>]*>)re");
+  const std::regex char_re(R"re(c="([^"]*)")re");
+  std::vector<ShownLine> out;
+  std::smatch m;
+  std::string rest = run.output;
+  while (std::regex_search(rest, m, line_re)) {
+    ShownLine line{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5], ""};
+    const auto at = static_cast<std::size_t>(m.position(0));
+    const std::size_t end = rest.find("</line>", at);
+    const std::string body = rest.substr(at, end - at);
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), char_re);
+         it != std::sregex_iterator(); ++it)
+      line.text += (*it)[1];
+    out.push_back(std::move(line));
+    rest = rest.substr(end);
+  }
+  return out;
+}
+
+pdf::SignOptions shown_options() {
+  pdf::SignOptions o;
+  o.date = "D:20261219103000Z";
+  o.reason = "Approved";
+  o.show_name = o.show_date = o.show_reason = o.show_labels = true;
+  return o;
+}
+
+const std::vector<std::string> shown_texts = {"Pat Signer", "Digitally signed by", "Pat Signer",
+                                              "Reason: Approved", "Date: 2026.12.19 10:30:00 Z"};
+
 // mutool's text of the signed page: the appearance's lines inside the widget's rectangle.
 TEST(Appearance, MutoolFindsTheLinesInTheRectangle) {
   using namespace signing_test;
   const auto doc = folvex_testing::form_document("", {""}, {});
-  pdf::SignOptions o;
-  o.date = "D:20261219103000Z";
+  pdf::SignOptions o = shown_options();
   o.rect = std::array<double, 4>{72, 600, 472, 680};
-  o.reason = "Approved";
-  o.show_name = o.show_date = o.show_reason = o.show_labels = true;
   auto out = pdf::sign_inner(doc, pki().id("p256"), o, nullptr);
   ASSERT_TRUE(out) << out.error().message();
   folvex_testing::TempDir dir;
   folvex_testing::write_file(dir / "signed.pdf", *out);
-  const auto run =
-      run_limited({"mutool", "draw", "-F", "stext", "-o", "-", (dir / "signed.pdf").string(), "1"});
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  // Page space is 792 high; mutool's boxes count y from the top.
-  const std::regex line_re(R"re(<line bbox="([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)"[^>]*>)re");
-  const std::regex char_re(R"re(c="([^"]*)")re");
   std::vector<std::string> texts;
-  std::smatch m;
-  std::string rest = run.output;
-  while (std::regex_search(rest, m, line_re)) {
-    const double x0 = std::stod(m[1]), y0 = std::stod(m[2]), x1 = std::stod(m[3]),
-                 y1 = std::stod(m[4]);
-    EXPECT_GE(x0, 72 - 0.5);
-    EXPECT_LE(x1, 472 + 0.5);
-    EXPECT_GE(y0, 792 - 680 - 0.5);
-    EXPECT_LE(y1, 792 - 600 + 0.5);
-    const std::size_t end = rest.find("</line>", static_cast<std::size_t>(m.position(0)));
-    std::string body = rest.substr(static_cast<std::size_t>(m.position(0)),
-                                   end - static_cast<std::size_t>(m.position(0)));
-    std::string text;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), char_re);
-         it != std::sregex_iterator(); ++it)
-      text += (*it)[1];
-    texts.push_back(text);
-    rest = rest.substr(end);
+  // Page space is 792 high; mutool's boxes count y from the top.
+  for (const ShownLine &l : mutool_lines(dir / "signed.pdf")) {
+    EXPECT_GE(l.x0, 72 - 0.5);
+    EXPECT_LE(l.x1, 472 + 0.5);
+    EXPECT_GE(l.y0, 792 - 680 - 0.5);
+    EXPECT_LE(l.y1, 792 - 600 + 0.5);
+    texts.push_back(l.text);
   }
-  const std::vector<std::string> want = {"Pat Signer", "Digitally signed by", "Pat Signer",
-                                         "Reason: Approved", "Date: 2026.12.19 10:30:00 Z"};
-  EXPECT_EQ(texts, want) << run.output.substr(0, 2000);
+  EXPECT_EQ(texts, shown_texts);
+}
+
+// On a turned page the face reads upright in the box the user drew on the page as shown: every
+// line mutool finds runs left to right on the shown page, inside that box, with the upright
+// face's lines in their order (not one word a line), and pdfsig calls the signature valid. An
+// existing field on a turned page (no /P: found through the page's /Annots) is turned as well.
+TEST(Appearance, UprightOnTurnedPages) {
+  using namespace signing_test;
+  struct Case {
+    int rotate;
+    bool existing;
+  };
+  const Case cases[] = {{0, false}, {90, false}, {180, false}, {270, false}, {270, true}};
+  // The drawn box on the shown page, y up from its lower left corner.
+  const double sx0 = 72, sy0 = 400, sx1 = 472, sy1 = 480;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "/Rotate " << c.rotate << (c.existing ? " field" : ""));
+    const std::string turn = "/Rotate " + std::to_string(c.rotate);
+    auto blank = folvex_testing::form_document("", {""}, {}, turn);
+    const auto page = folvex_model::pages::page_at(blank, 0);
+    ASSERT_TRUE(page);
+    const auto m = page->view_matrix(blank);
+    const auto user = [&](double x, double y) {
+      return std::pair{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+    };
+    const auto [ux0, uy0] = user(sx0, sy0);
+    const auto [ux1, uy1] = user(sx1, sy1);
+    const std::array<double, 4> rect = {std::min(ux0, ux1), std::min(uy0, uy1), std::max(ux0, ux1),
+                                        std::max(uy0, uy1)};
+    pdf::SignOptions o = shown_options();
+    auto doc = std::move(blank);
+    if (c.existing) {
+      doc = folvex_testing::form_document(
+          "<< /Fields [5 0 R] >>", {"[5 0 R]"},
+          {{5, fmt::format("<< /FT /Sig /T (Approval) /Type /Annot /Subtype /Widget "
+                           "/Rect [{} {} {} {}] /F 4 >>",
+                           rect[0], rect[1], rect[2], rect[3])}},
+          turn);
+      o.field = "Approval";
+    } else {
+      o.rect = rect;
+    }
+    auto out = pdf::sign_inner(doc, pki().id("p256"), o, nullptr);
+    ASSERT_TRUE(out) << out.error().message();
+    folvex_testing::TempDir dir;
+    folvex_testing::write_file(dir / "signed.pdf", *out);
+    const double shown_height = c.rotate % 180 == 0 ? 792 : 612;
+    std::vector<std::string> texts;
+    for (const ShownLine &l : mutool_lines(dir / "signed.pdf")) {
+      EXPECT_EQ(l.dir, "1 0") << l.text;
+      EXPECT_GE(l.x0, sx0 - 0.5) << l.text;
+      EXPECT_LE(l.x1, sx1 + 0.5) << l.text;
+      EXPECT_GE(l.y0, shown_height - sy1 - 0.5) << l.text;
+      EXPECT_LE(l.y1, shown_height - sy0 + 0.5) << l.text;
+      texts.push_back(l.text);
+    }
+    EXPECT_EQ(texts, shown_texts);
+    const std::string report = pdfsig(dir / "signed.pdf");
+    EXPECT_NE(report.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << report;
+  }
 }
 
 } // namespace appearance_test

@@ -1,11 +1,14 @@
 // A private print scheduler for the tests: its own folder, configuration, socket and state, one
 // queue "PDF" through cups-pdf, and nothing under the system's /etc/cups read or written. It
-// prints the two variables that point the spooler's tools at it and a home of their own, then
-// "ready", and when its standard input ends it stops the scheduler and removes the folder.
+// prints the two variables that point the spooler's tools at it, a home of their own and the
+// scheduler's loopback address, then "ready", and when its standard input ends it stops the scheduler and removes the folder.
 // The spooler's tools read the user's ~/.cups (lpoptions, client.conf): a developer's default
 // printer there, one this scheduler lacks, would make lp and lpoptions refuse. Tools run with
 // the empty home named here see only this scheduler.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +62,22 @@ int fail(const std::string& why, const fs::path& dir, std::thread* watcher = nul
   return 1;
 }
 
+// A loopback port free now, for the scheduler's network listener; 0 when none was found.
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
 }  // namespace
 
 int main() {
@@ -74,6 +93,9 @@ int main() {
   for (auto sub : {"state", "cache", "spool/tmp", "ppd", "home"})
     fs::create_directories(dir / sub, made);
   const std::string d = dir.string();
+  // Besides its socket the scheduler listens on a loopback port: through it, the scheduler is a
+  // spooler whose files are not this machine's to read, as a remote one is.
+  const int port = free_port();
   const bool written =
       write_text(dir / "cups-files.conf",
                  "ServerRoot " + d + "\nStateDir " + d + "/state\nCacheDir " + d +
@@ -83,11 +105,13 @@ int main() {
                      "/page_log\nUser lp\nGroup lp\nSystemGroup root\n"
                      // a test's own queue may print into /dev/null
                      "FileDevice Yes\n") &&
-      write_text(dir / "cupsd.conf", "Listen " + d +
+      write_text(dir / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) + "\nListen " + d +
                                          "/cups.sock\nBrowsing No\nWebInterface No\n"
+                                         // job control files written at once, for the tests
+                                         "DirtyCleanInterval 0\n"
                                          "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
                                          "    Allow all\n  </Limit>\n</Policy>\n");
-  if (made || !written) return fail("could not write the configuration", dir);
+  if (made || !written || port == 0) return fail("could not write the configuration", dir);
   ::setenv("CUPS_SERVER", (d + "/cups.sock").c_str(), 1);
   ::setenv("CUPS_SERVERROOT", d.c_str(), 1);
   ::setenv("HOME", (d + "/home").c_str(), 1);
@@ -123,7 +147,7 @@ int main() {
       !tool({"lpadmin", "-d", "PDF"}))
     return fail("the PDF queue could not be made", dir, &watcher, pid);
   std::cout << "CUPS_SERVER=" << d << "/cups.sock\nCUPS_SERVERROOT=" << d << "\nHOME=" << d
-            << "/home\nready" << std::endl;
+            << "/home\nCUPS_SERVER_BY_NETWORK=127.0.0.1:" << port << "\nready" << std::endl;
 
   std::string line;
   while (std::getline(std::cin, line)) {

@@ -333,6 +333,50 @@ class Printing(unittest.TestCase):
         self.assertFalse(c.find(SAVE_NOTE, "Label"))
         self.printed_file()
 
+    def test_printer_options_of_a_spooler_whose_files_are_out_of_reach(self):
+        """The scheduler reached through its loopback port with a server root of no PPD files, as
+        a remote spooler or one whose files only its own group may read: Properties lists the
+        options "lpoptions -l" lists (less those the dialog sets itself), and the job carries
+        the one chosen into the spool's control file."""
+        remote = {"CUPS_SERVER": SPOOLER["CUPS_SERVER_BY_NETWORK"], "CUPS_SERVERROOT": self.folder}
+        listed = subprocess.run(["lpoptions", "-p", "PDF", "-l"], capture_output=True, text=True,
+                                timeout=60, env={**tool_env(), **remote}).stdout
+        labels = {}
+        for line in listed.splitlines():
+            name, _, rest = line.partition(":")
+            key, _, label = name.partition("/")
+            if key not in ("PageSize", "PageRegion", "Duplex", "Collate"):
+                labels[label or key] = rest.split()
+        self.assertIn("Output Resolution", labels)
+        c = self.start(remote)
+        self.open_dialog(c)
+        c.click_widget("Properties…", "Button")
+        wait_for_widget(c, "Printer properties", "Label")
+        buttons = wait_until(lambda: {w["label"]: w for w in c.widgets(limit=100000)
+                                      if w.get("role") == "Button" and w.get("label") in labels},
+                             waiting_for="the options")
+        self.assertEqual(sorted(buttons), sorted(labels))
+        default = next(w[1:] for w in labels["Output Resolution"] if w.startswith("*"))
+        self.assertEqual(buttons["Output Resolution"]["hover"], default)
+        chosen = next(w for w in labels["Output Resolution"] if not w.startswith("*"))
+        both_themes(c, "print-properties-lpoptions")
+        choose(c, "Output Resolution", chosen)
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        self.printed_file()
+        # The scheduler's record of the job: the attribute's name, then the value after its
+        # two-byte length.
+        held = b"Resolution" + len(chosen).to_bytes(2, "big") + chosen.encode()
+
+        def recorded():
+            for path in glob.glob(os.path.join(SPOOLER["CUPS_SERVERROOT"], "spool", "c*")):
+                with open(path, "rb") as f:
+                    data = f.read()
+                if self.title.encode() in data and held in data:
+                    return path
+            return None
+        wait_until(recorded, 60, "the job's control file with the chosen resolution")
+
     def preview_pixels(self, c):
         """The pixels of the inner part of the preview's paper: a Letter page fitted to a Letter
         sheet is 275 × 356 points in the 320 × 380 preview, which ends just above the sheet

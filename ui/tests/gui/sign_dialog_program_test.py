@@ -7,6 +7,7 @@ window answering while an ID of 10,000,000 derivation rounds opens on its worker
 page in both themes go to FOLVEX_SHOTS."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -108,6 +109,16 @@ class SignDialog(HomeSessionCase):
         wait_until(lambda: wait_for_one(c, "File (.p12, .pfx)", "TextInput")["value"] == p12, 30,
                    "the chosen file")
         self.type_into("Password", password, "PasswordInput")
+
+    def new_file_id_chosen(self, name, password):
+        """An ID that openssl makes for the name, chosen from its file on the configure page and
+        taken through the ID page to the signing page."""
+        c = self.c
+        self.file_chosen(openssl_id(self.folder, name, password), password)
+        c.click_widget("Continue", "Button")
+        wait_for_one(c, name, "Button")
+        c.click_widget("Continue", "Button")
+        self.label(f'Sign as "{name}"')
 
     def red_pixels(self, widget):
         """Pixels of the widget's rectangle in the error red (215, 55, 63, give or take the
@@ -252,6 +263,52 @@ class SignDialog(HomeSessionCase):
                 dark += rgb[i] < 128 and rgb[i + 1] < 128 and rgb[i + 2] < 128
         self.assertGreater(dark, 50)
 
+    def test_drawn_rectangle_on_a_turned_page_reads_upright(self):
+        """A box drawn across a page shown turned a quarter (/Rotate 90) gets a face that reads
+        upright there: pdftotext's words on the shown page are wider than tall and the detail
+        lines are whole lines, not a word a line; pdfsig calls the signature valid."""
+        c = self.c
+        source = self.path("turned.pdf")
+        subprocess.run(["qpdf", "--rotate=+90", DISPLAY.corpus("qpdf", "minimal-1.pdf"), source],
+                       check=True)
+        c.call("ui.open", {"path": source})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        c.call("ui.command", {"id": "sign.digital"})
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+        # The page is shown 792 wide and 612 high; the box is drawn 260 by 70 on it.
+        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+        scale = (x1 - x0) / 792
+
+        def at(x, y):
+            return [round(x0 + x * scale), round(y0 + (612 - y) * scale)]
+        c.call("ui.drag", {"from": at(300, 400), "to": at(560, 330), "steps": 8})
+        self.new_file_id_chosen("Bea Ray", "bea-password")
+        out = self.path("turned_signed.pdf")
+        report = self.sign_and_check(source, out, "bea-password")
+        self.assertIn("Signature Validation: Signature is Valid.", report)
+        if SHOTS:
+            theme_shots(c, SHOTS, "signed-turned-page")
+            subprocess.run(["mutool", "draw", "-q", "-r", "96", "-o",
+                            os.path.join(SHOTS, "signed-turned-page-mutool.png"), out, "1"],
+                           check=True)
+        bbox = subprocess.run(["pdftotext", "-bbox", out, "-"], capture_output=True,
+                              text=True, check=True).stdout
+        words = [(float(a), float(b), float(x), float(y), t) for a, b, x, y, t in re.findall(
+            r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)',
+            bbox)]
+        face = [w for w in words if 300 - 1 <= w[0] and w[2] <= 560 + 1
+                and 612 - 400 - 1 <= w[1] and w[3] <= 612 - 330 + 1]
+        self.assertIn("Digitally", [w[4] for w in face], bbox)
+        for w in face:
+            if len(w[4]) > 1:
+                self.assertGreater(w[2] - w[0], w[3] - w[1], w)
+        # "Digitally signed by" stands on one baseline: one line, not a word a line.
+        line = {w[4]: w for w in face}
+        self.assertAlmostEqual(line["Digitally"][3], line["signed"][3], delta=0.5)
+        self.assertAlmostEqual(line["signed"][3], line["by"][3], delta=0.5)
+
     def test_sign_this_field_from_the_signatures_tab(self):
         c = self.c
         source = self.path("fields.pdf")
@@ -268,12 +325,7 @@ class SignDialog(HomeSessionCase):
         c.call("ui.click", {"id": chevron["id"]})
         wait_for_one(c, "Sign this field\u2026", "Button")
         c.click_widget("Sign this field\u2026", "Button")
-        p12 = openssl_id(self.folder, "Cy Field", "field-password")
-        self.file_chosen(p12, "field-password")
-        c.click_widget("Continue", "Button")
-        wait_for_one(c, "Cy Field", "Button")
-        c.click_widget("Continue", "Button")
-        self.label('Sign as "Cy Field"')
+        self.new_file_id_chosen("Cy Field", "field-password")
         out = self.path("fields_signed.pdf")
         sigs = self.sign_and_check(source, out, "field-password")
         # The signature is the named field's value; pdfsig lists the other field unsigned.

@@ -76,7 +76,9 @@ std::optional<std::string> media_for(double paper_width, double paper_height);
 
 // The printers, the default marked; empty when the spooler cannot be asked.
 std::vector<Printer> printers(const Limits& limits = {});
-// The printer's options from its PPD file, defaults from "lpoptions"; empty when unknown.
+// The printer's options from its PPD file, defaults from "lpoptions"; when the file cannot be
+// read (a spooler that keeps it to its own group, or one on another machine), the options
+// "lpoptions" lists, in no group; empty when unknown.
 std::vector<PrinterOption> printer_options(std::string_view name, const Limits& limits = {});
 
 // "lpstat" with its arguments and the environment every tool gets.
@@ -95,6 +97,10 @@ std::string ppd_text(std::span<const std::uint8_t> bytes);
 std::vector<PrinterOption> parse_ppd(std::string_view text);
 // (option key, starred choice) of each line of "lpoptions -p NAME -l".
 std::vector<std::pair<std::string, std::string>> parse_lpoptions(std::string_view text);
+// The options of "lpoptions -p NAME -l": key and label, the choices (labelled by their keys),
+// the starred choice as the default (else the first); no group. Reserved keys and options
+// without a valid choice are left out.
+std::vector<PrinterOption> lpoptions_options(std::string_view text);
 // "key/label" split and trimmed; the label is the key when missing.
 std::pair<std::string, std::string> name_label(std::string_view text);
 // Where the spooler keeps its PPD files: $CUPS_SERVERROOT/ppd, else /etc/cups/ppd.

@@ -68,10 +68,12 @@ std::optional<std::vector<double>> nums(const folvex_cos::document::Document &do
                                         const folvex_cos::object::Dict &dict, std::string_view key);
 
 // The widget's normal appearance for the rectangle; an empty one when it is 1 by 1 or smaller.
+// On a page turned by page_rotation degrees (0, 90, 180 or 270) the face is laid out in the
+// rectangle as the reader sees it and its /Matrix turns it back, so it reads upright.
 folvex_cos::object::Stream appearance(const std::array<double, 4> &rect,
                                       std::string_view signer_name,
                                       const x509::Certificate &certificate,
-                                      const SignOptions &options);
+                                      const SignOptions &options, int page_rotation = 0);
 // "2024.01.15 10:30:00 Z" from a PDF date.
 std::string display_date(std::string_view pdf_date);
 // Two decimals at most, trailing zeros and point dropped: content-stream numbers.
