@@ -121,7 +121,7 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
     const bool replaced = applied->has_value();
     if (replaced) doc = **applied;
     // Pages whose recognised words could not be placed leave the step short of what it says:
-    // the file is not done, and when no page got words nothing was applied at all.
+    // the report names it, and when no page got words nothing was applied at all.
     if (step.kind == K::RecognizeText && log.size() > before &&
         log.back().find(folvex_engine::ocr::unplaced_note) != std::string::npos) {
       outcome.refused.push_back(log.back());
