@@ -80,10 +80,13 @@ std::uint64_t editor_state(const folvex_engine::Session& session, folvex_engine:
   return record && record->editor ? record->editor->state : 0;
 }
 
+bool same_bytes(const folvex_cos::bytes::SharedBuffer& a, const folvex_cos::bytes::Buffer& b) {
+  return a && (a.get() == &b || *a == b);
+}
+
 // Whether a save is the input file unchanged with an update after it.
 bool appends_to(const folvex_engine::SaveParts& parts, const folvex_cos::bytes::Buffer& input) {
-  return parts.head && parts.update && !parts.update->empty() &&
-         (parts.head.get() == &input || *parts.head == input);
+  return parts.update && !parts.update->empty() && same_bytes(parts.head, input);
 }
 
 // The steps over one file's bytes in a session of its own; the bytes to write or the message.
@@ -142,7 +145,7 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
       continue;
     }
     if (error) outcome.script_errors.push_back(std::move(*error));
-    // A step with nothing to do (no comments to flatten, a title already set) changed nothing.
+    // A step with nothing to do (no comments or fields to flatten) changed nothing.
     if (replaced || editor_state(session, doc) != state) outcome.any_applied = true;
   }
   // Nothing was changed: no result is written for the file.
@@ -159,7 +162,7 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
     auto parts = folvex_engine::save_parts(session, doc);
     if (!parts) return std::unexpected(parts.error().message());
     // The edits left every object as it was: there is nothing to write.
-    if (!parts->update && parts->head && *parts->head == *input) {
+    if (!parts->update && same_bytes(parts->head, *input)) {
       outcome.any_applied = false;
       return outcome;
     }
