@@ -94,6 +94,12 @@ std::optional<std::string_view> certification_refusal(Enable enable, const Docum
   }
 }
 
+std::optional<std::string_view> certification_refuses_signing(const Document &record) {
+  if (certification_level(record) == std::optional<std::int64_t>(1))
+    return "this document's certification doesn't allow changes";
+  return std::nullopt;
+}
+
 bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active) {
   const RuleTest test = rule_test(spec.enable);
   if (!test.document) {

@@ -11,6 +11,7 @@
 #include "folvex/cos/utf8.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/commands.h"
 #include "folvex/engine/dates.h"
 #include "folvex/engine/save_parts.h"
 #include "folvex/engine/session.h"
@@ -205,6 +206,8 @@ std::expected<SharedBuffer, EditError> Session::sign(DocId id,
         !allowed)
       return std::unexpected(EditError::of(EditError::Kind::Signature, allowed.error().message()));
   }
+  if (const auto refused = commands::certification_refuses_signing(*record))
+    return std::unexpected(EditError::of(EditError::Kind::Signature, std::string(*refused)));
   if (is_signed_record(*record) &&
       (doc.security_changed || doc.full_rewrite || !doc.sections || doc.sections->empty()))
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));

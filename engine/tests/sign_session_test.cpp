@@ -101,7 +101,8 @@ TEST(SessionSign, SignedFileWithARebuiltIndexIsNotRewritten) {
 }
 
 // A certified document refuses, before any edit, the commands whose changes its level forbids,
-// and names the certification as the reason; a plain signature refuses nothing.
+// and names the certification as the reason, and one that allows no changes refuses another
+// signature; a plain signature refuses nothing.
 TEST(SessionSign, CertificationRefusesWhatItForbids) {
   constexpr std::string_view comments =
       "The document is certified, and its certification doesn't allow comments";
@@ -109,15 +110,16 @@ TEST(SessionSign, CertificationRefusesWhatItForbids) {
       "The document is certified, and its certification doesn't allow filling in form fields";
   constexpr std::string_view change =
       "The document is certified, and its certification doesn't allow this change";
+  constexpr std::string_view nothing = "this document's certification doesn't allow changes";
   using Reason = std::optional<std::string_view>;
   struct Case {
     int level; // 0: a plain signature
-    Reason annotate, fill, modify;
+    Reason annotate, fill, modify, sign;
   } cases[] = {
-      {0, std::nullopt, std::nullopt, std::nullopt},
-      {1, comments, filling, change},
-      {2, comments, std::nullopt, change},
-      {3, std::nullopt, std::nullopt, change},
+      {0, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {1, comments, filling, change, nothing},
+      {2, comments, std::nullopt, change, std::nullopt},
+      {3, std::nullopt, std::nullopt, change, std::nullopt},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.level);
@@ -140,6 +142,15 @@ TEST(SessionSign, CertificationRefusesWhatItForbids) {
     // The command table follows: a comment tool and a page edit.
     EXPECT_EQ(commands::is_enabled(*commands::find("comment.note"), session, id), !c.annotate);
     EXPECT_EQ(commands::is_enabled(*commands::find("form.prepare"), session, id), !c.modify);
+    // A second signature: refused by the session itself at level 1, made at the others.
+    EXPECT_EQ(commands::certification_refuses_signing(record), c.sign);
+    const auto again = session.sign(id, identity(), {});
+    if (c.sign) {
+      ASSERT_FALSE(again);
+      EXPECT_EQ(again.error().message(), *c.sign);
+    } else {
+      EXPECT_TRUE(again) << again.error().message();
+    }
   }
 }
 

@@ -121,8 +121,26 @@ std::string changes_of_dict(const Document &current, const Document &signed_doc,
   return old ? "other changes" : "form fill";
 }
 
-bool changes_permitted(std::string_view category, bool certified, std::int64_t level) {
-  if (category == "signature" || category == "metadata" || category == "document security store")
+// What the update adds in the way of signature values: a document time-stamp alone is the one
+// signing that a certification allowing no changes still admits, as long-term validation needs
+// it beside the security store.
+struct SignedAgain {
+  bool stamp = false;
+  bool signature = false;
+};
+
+void note_signature_value(const Dict &d, SignedAgain &seen) {
+  if (is_doc_timestamp(d))
+    seen.stamp = true;
+  else if (d.name("Type") == std::optional<std::string_view>("Sig") || d.contains("ByteRange"))
+    seen.signature = true;
+}
+
+bool changes_permitted(std::string_view category, bool certified, std::int64_t level,
+                       const SignedAgain &seen) {
+  if (category == "signature")
+    return !certified || level != 1 || (seen.stamp && !seen.signature);
+  if (category == "metadata" || category == "document security store")
     return true;
   if (category == "form fill")
     return !certified || level == 2 || level == 3;
@@ -178,6 +196,7 @@ Modification classify_changes(const Document &current, std::optional<Document> s
 
   std::vector<Found> found;
   std::set<std::uint32_t> moved; // new objects that are old ones moved under a new number
+  SignedAgain signed_again;
   const auto note = [&](std::uint32_t num, std::string_view category, bool overwritten = false) {
     if (!category.empty())
       found.push_back({num, std::string(category), overwritten, {}});
@@ -200,6 +219,7 @@ Modification classify_changes(const Document &current, std::optional<Document> s
     if (permitted_store.contains(num)) {
       note(num, "document security store");
     } else if (const Dict *d = now->as_dict()) {
+      note_signature_value(*d, signed_again);
       const Dict *old = then ? then->as_dict() : nullptr;
       if (d->name("Type") == std::optional<std::string_view>("Catalog"))
         for (const std::string &c :
@@ -234,7 +254,7 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   std::vector<std::string> allowed, refused;
   std::vector<std::string> allowed_keys, refused_keys;
   for (const Found &f : found) {
-    const bool ok = changes_permitted(f.category, certified, level);
+    const bool ok = changes_permitted(f.category, certified, level, signed_again);
     auto &list = ok ? allowed : refused;
     auto &keys = ok ? allowed_keys : refused_keys;
     const std::string text = f.note.empty() ? f.category : f.category + ": " + f.note;

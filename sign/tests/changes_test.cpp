@@ -149,9 +149,11 @@ TEST(Changes, UpdatesJudgedByCertificationLevel) {
   const Expect ok_comments{Kind::Permitted, {"comments"}};
   const Expect no_comments{Kind::NotPermitted, {"comments"}};
   const Expect signature{Kind::Permitted, {"signature", "metadata"}};
+  // A certification that allows no changes allows no other signature either.
+  const Expect no_signature{Kind::NotPermitted, {"signature"}};
   const Expect nothing{Kind::Permitted, {}};
   const Expect pdfsig_ok{Kind::Permitted, {"signature", "form fill"}};
-  const Expect pdfsig_refused{Kind::NotPermitted, {"form fill"}};
+  const Expect pdfsig_refused{Kind::NotPermitted, {"signature", "form fill"}};
   const Expect store{Kind::Permitted, {"metadata", "document security store"}};
   const Expect content{Kind::NotPermitted, {"page content"}};
   const Expect page_only{Kind::NotPermitted, {"pages added or removed"}};
@@ -167,7 +169,7 @@ TEST(Changes, UpdatesJudgedByCertificationLevel) {
   const Case cases[] = {
       {"filled text field", by_writer(fill_field), ok_fill, no_fill, ok_fill, ok_fill},
       {"highlight", by_writer(add_highlight), ok_comments, no_comments, no_comments, ok_comments},
-      {"second signature", signed_again, signature, signature, signature, signature},
+      {"second signature", signed_again, signature, no_signature, signature, signature},
       // pdfsig also embeds the font of its appearance: new dictionaries of no known kind count
       // as form filling.
       {"second signature by pdfsig", pdfsig_signed, pdfsig_ok, pdfsig_refused, pdfsig_ok,

@@ -313,6 +313,15 @@ struct Case {
 TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
   const Bytes plain = signed_base({});
   const Bytes level2 = signed_base({}, 2);
+  const Bytes level1 = signed_base({}, 1);
+  // A second signature on a new field, by the signing library itself.
+  const auto signed_again = [](const Bytes &file) {
+    pdf::SignOptions o;
+    o.date = now_pdf_date();
+    auto out = pdf::sign_inner(open_bytes(file), pki().id("p384"), o, nullptr);
+    EXPECT_TRUE(out) << out.error().message();
+    return out ? *out : file;
+  };
   const Case cases[] = {
       {"long-term: security store, extensions and a document time-stamp",
        [&] { return with_document_timestamp(with_security_store(plain, false)); }, "Signature1",
@@ -363,6 +372,19 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
        "Signature1", Status::Valid, permitted("signature")},
       {"level 2, a comment added", [&] { return comment_added(level2); }, "Signature1",
        Status::Invalid, refused("comments")},
+      {"level 2, another signature", [&] { return signed_again(level2); }, "Signature1",
+       Status::Valid, permitted("signature, metadata")},
+      // No changes allowed: another signature or an empty signature field is a change too, the
+      // security store and the document time-stamp of long-term validation are not.
+      {"level 1, another signature", [&] { return signed_again(level1); }, "Signature1",
+       Status::Invalid, refused("signature")},
+      {"level 1, that other signature itself", [&] { return signed_again(level1); }, "Signature2",
+       Status::Valid, std::string(unchanged)},
+      {"level 1, a signature field added", [&] { return signature_field_added(level1); },
+       "Signature1", Status::Invalid, refused("signature")},
+      {"level 1, long-term: security store and a document time-stamp",
+       [&] { return with_document_timestamp(with_security_store(level1, false)); }, "Signature1",
+       Status::Valid, permitted("signature, document security store")},
       {"empty encapsulated content",
        [&] { return hand_update(plain, "{\"empty_econtent\": true}"); }, "Signature1",
        Status::Valid, std::string(unchanged)},

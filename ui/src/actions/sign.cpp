@@ -11,13 +11,13 @@ namespace sign_actions {
 
 using K = Dialog::Kind;
 
-// A signing the document's security settings refuse is refused as it starts, before the area,
-// the ID and its password are asked for.
+// A signing the document's certification or security settings refuse is refused as it starts,
+// before the area, the ID and its password are asked for.
 bool signing_refused(FolvexApp& app, bool certify) {
   const canvas::DocView* view = app.active();
   const auto* record = view ? app.session.find(view->doc) : nullptr;
   if (!record || !record->editor) return false;
-  const auto refused = sign_ui::signing_refusal(record->editor->doc.security.get(), true, certify);
+  const auto refused = sign_ui::signing_refusal(*record, true, certify);
   if (refused) app.notify_tr(*refused);
   return refused.has_value();
 }

@@ -51,7 +51,7 @@ struct FileOutcome {
   // "{step}: {error}" of each script that failed after it changed the document: what it changed
   // is kept, as in the console.
   std::vector<std::string> script_errors;
-  bool any_applied = false;          // whether a step was carried out at all
+  bool any_applied = false;          // whether a step changed the document at all
 };
 
 // The steps that a signed document refuses outright, before anything is changed.
@@ -80,6 +80,15 @@ std::uint64_t editor_state(const folvex_engine::Session& session, folvex_engine:
   return record && record->editor ? record->editor->state : 0;
 }
 
+bool same_bytes(const folvex_cos::bytes::SharedBuffer& a, const folvex_cos::bytes::Buffer& b) {
+  return a && (a.get() == &b || *a == b);
+}
+
+// Whether a save is the input file unchanged with an update after it.
+bool appends_to(const folvex_engine::SaveParts& parts, const folvex_cos::bytes::Buffer& input) {
+  return parts.update && !parts.update->empty() && same_bytes(parts.head, input);
+}
+
 // The steps over one file's bytes in a session of its own; the bytes to write or the message.
 std::expected<FileOutcome, std::string> run_steps(const Action& action, const std::string& name,
                                                   folvex_cos::bytes::SharedBuffer bytes) {
@@ -87,6 +96,8 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
   // Nothing shows this session: the edits' updates stay apart from the file while the steps go
   // on, so that a large file is held once, not twice.
   session.unseen = true;
+  // Kept to check, for a signed input, that the result is this file with an update after it.
+  const folvex_cos::bytes::SharedBuffer input = bytes;
   auto opened = session.open(name, std::nullopt, std::move(bytes), std::nullopt);
   if (!opened) return std::unexpected(opened.error().message());
   folvex_engine::DocId doc = *opened;
@@ -110,9 +121,10 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
     }
     if (!applied)
       return std::unexpected(fmt::format("{}: {}", label(step.kind), applied.error().message()));
-    if (*applied) doc = **applied;
+    const bool replaced = applied->has_value();
+    if (replaced) doc = **applied;
     // Pages whose recognised words could not be placed leave the step short of what it says:
-    // the file is not done, and when no page got words nothing was applied at all.
+    // the report names it, and when no page got words nothing was applied at all.
     if (step.kind == K::RecognizeText && log.size() > before &&
         log.back().find(folvex_engine::ocr::unplaced_note) != std::string::npos) {
       outcome.refused.push_back(log.back());
@@ -133,17 +145,30 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
       continue;
     }
     if (error) outcome.script_errors.push_back(std::move(*error));
-    outcome.any_applied = true;
+    // A step with nothing to do (no comments or fields to flatten) changed nothing.
+    if (replaced || editor_state(session, doc) != state) outcome.any_applied = true;
   }
-  // Nothing was applied: no result is written for the file.
+  // Nothing was changed: no result is written for the file.
   if (!outcome.any_applied) return outcome;
   const folvex_engine::Document* record = session.find(doc);
   if (!record) return std::unexpected(std::string("the document was lost"));
-  // A signed file keeps its signatures valid only through an incremental update.
-  const bool signed_file = std::ranges::any_of(*record->signatures, [](const auto& s) { return s.is_signed; });
+  // A signed file keeps its signatures valid only through an incremental update: the input's
+  // bytes unchanged with the update after them, as the window saves it. Whether it is signed is
+  // the input's word as much as the result's, so that nothing a step did can turn it into a
+  // whole rewrite.
+  const bool signed_file = !signed_at_open.empty() ||
+      std::ranges::any_of(*record->signatures, [](const auto& s) { return s.is_signed; });
   if (signed_file) {
     auto parts = folvex_engine::save_parts(session, doc);
     if (!parts) return std::unexpected(parts.error().message());
+    // The edits left every object as it was: there is nothing to write.
+    if (!parts->update && same_bytes(parts->head, *input)) {
+      outcome.any_applied = false;
+      return outcome;
+    }
+    if (!appends_to(*parts, *input))
+      return std::unexpected(
+          folvex_engine::EditError::of(folvex_engine::EditError::Kind::SignedRewrite).message());
     auto kept = std::make_shared<const folvex_engine::SaveParts>(std::move(*parts));
     outcome.pieces = kept->pieces();
     outcome.keep = std::move(kept);
@@ -220,8 +245,8 @@ void run(RunJob job) {
           fail(written.error().text);
           continue;
         }
-        // A file that left a step out is written with the others but is not done.
-        if (outcome->refused.empty()) ++done;
+        // Every result written is a file done; the steps it left out are named beside.
+        ++done;
       } catch (const std::exception& e) {
         // A step that threw ends its file only; the report is still stored.
         fail(e.what());

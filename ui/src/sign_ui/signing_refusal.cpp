@@ -1,12 +1,29 @@
-// The security settings' word on a signing, asked before the user draws its area, chooses an ID
-// and types its password.
+// The document's word on a signing, asked before the user draws its area, chooses an ID and
+// types its password: its certification first, then its security settings.
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/commands.h"
+#include "folvex/engine/document.h"
 #include "folvex/ui/sign_ui/signing.h"
 
 namespace folvex_ui::sign_ui {
 
-std::optional<std::string> signing_refusal(const folvex_crypt::SecurityHandler *handler,
-                                           bool new_field, bool certify) {
+namespace {
+
+// The libraries' texts are lower-case clauses; the window shows a sentence.
+std::string sentence_of(std::string clause) {
+  if (!clause.empty() && clause[0] >= 'a' && clause[0] <= 'z')
+    clause[0] = static_cast<char>(clause[0] - 'a' + 'A');
+  return clause + ".";
+}
+
+}  // namespace
+
+std::optional<std::string> signing_refusal(const folvex_engine::Document& record, bool new_field,
+                                           bool certify) {
+  if (const auto refused = folvex_engine::commands::certification_refuses_signing(record))
+    return sentence_of(std::string(*refused));
+  const folvex_crypt::SecurityHandler* handler =
+      record.editor ? record.editor->doc.security.get() : nullptr;
   if (!handler || !handler->restricted)
     return std::nullopt;
   folvex_sign::pdf::SignOptions options;
@@ -17,11 +34,7 @@ std::optional<std::string> signing_refusal(const folvex_crypt::SecurityHandler *
       static_cast<std::uint32_t>(handler->encrypt_dict.p), options);
   if (allowed)
     return std::nullopt;
-  // The library's text is a lower-case clause; the window shows a sentence.
-  std::string sentence = allowed.error().message();
-  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
-    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-  return sentence + ".";
+  return sentence_of(allowed.error().message());
 }
 
 } // namespace folvex_ui::sign_ui

@@ -263,15 +263,32 @@ TEST(ActionRunner, AFailingScriptKeepsWhatItChangedAndTheReportNamesItsError) {
   }
 }
 
+const std::vector<std::pair<std::uint32_t, std::string>> signature_page = {
+    {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+    {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+    {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+    {4, "<< /FT /Sig /T (Author) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>"},
+};
+
+// The signature field beside a filled text field and a note: a form with a comment.
+const std::vector<std::pair<std::uint32_t, std::string>> signature_form = {
+    {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] >> >>"},
+    {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+    {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>"},
+    {4, "<< /FT /Sig /T (Author) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>"},
+    {5, "<< /FT /Tx /T (note) /V (filled) /Type /Annot /Subtype /Widget /Rect [72 700 272 720] "
+        "/P 3 0 R /AP << /N 7 0 R >> >>"},
+    {6, "<< /Type /Annot /Subtype /Text /Contents (A note) /Rect [72 600 92 620] /P 3 0 R >>"},
+    {7, "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length 21 >>\nstream\n"
+        "0 0 200 20 re 0.5 g f\nendstream"},
+};
+
 // A one-page file with an empty signature field, signed by a session: an approval signature,
 // or a certification at the given level.
-folvex_cos::bytes::SharedBuffer signed_file(std::uint8_t certification_level = 0) {
-  const std::string pdf = folvex_testing::pdf_with_objects({
-      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
-      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
-      {4, "<< /FT /Sig /T (Author) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>"},
-  });
+folvex_cos::bytes::SharedBuffer signed_file(std::uint8_t certification_level = 0,
+                                            const std::vector<std::pair<std::uint32_t, std::string>>&
+                                                objects = signature_page) {
+  const std::string pdf = folvex_testing::pdf_with_objects(objects);
   auto key = folvex_sign::keys::PrivateKey::generate_p256();
   EXPECT_TRUE(key);
   auto cert = folvex_sign::x509::Certificate::self_signed(
@@ -325,8 +342,9 @@ TEST(ActionRunner, ASignedInputIsWrittenAsAnUpdateAndAnUnsignedOneWhole) {
 }
 
 // Signed, certified and restricted files beside a plain one: the steps that would break a
-// signature are left out and named, only the plain file is done, and every signature written
-// stays valid for pdfsig and for the program's own validation.
+// signature are left out and named, every file written is counted (the restricted one, which
+// allowed no step, gets nothing), and every signature written stays valid for pdfsig and for the
+// program's own validation.
 TEST(ActionRunner, StepsThatWouldInvalidateSignaturesAreNotApplied) {
   ASSERT_TRUE(folvex_testing::require_tool("pdfsig"));
   folvex_testing::TempDir dir;
@@ -353,7 +371,7 @@ TEST(ActionRunner, StepsThatWouldInvalidateSignaturesAreNotApplied) {
       "the document's security settings don't allow changes to the document; open it with the "
       "owner password to make this change";
   EXPECT_EQ(report,
-            "Stamp: 1 file done; not applied: approval.pdf: Add watermark: " + invalidates +
+            "Stamp: 3 files done; not applied: approval.pdf: Add watermark: " + invalidates +
                 "; approval.pdf: Add header: " + invalidates + "; certified.pdf: Add watermark: " +
                 invalidates + "; certified.pdf: Add header: " + invalidates +
                 "; restricted.pdf: Add watermark: " + refused_restricted +
@@ -440,3 +458,47 @@ TEST(ActionRunner, APoisonedRecordIsGivenUpSoThatANewRunMayStart) {
 }
 
 }  // namespace
+
+
+// Over a signed file and a signed form, a run whose steps a signature refuses or that find
+// nothing to do writes nothing and counts nothing; a run whose steps change them writes each as
+// an update after its signed bytes and counts every file it wrote.
+TEST(ActionRunner, SignedFilesGetAResultOnlyWhenAStepChangedThem) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdfsig"));
+  folvex_testing::TempDir dir;
+  for (const auto& [name, objects] :
+       {std::pair{"signed.pdf", &signature_page}, std::pair{"form.pdf", &signature_form}}) {
+    const auto bytes = signed_file(0, *objects);
+    folvex_testing::write_file(dir / name, std::string(bytes->begin(), bytes->end()));
+  }
+  const std::vector<fs::path> inputs = {dir / "signed.pdf", dir / "form.pdf"};
+  const std::string hidden =
+      "Remove hidden information: Remove hidden information isn't possible in a signed "
+      "document: it would rewrite the file and invalidate the signatures";
+  const std::string invalidates = "it would invalidate the document's signatures";
+  fs::create_directories(dir / "none");
+  const Action distribution = folvex_engine::actions::builtin()[0];
+  ASSERT_EQ(distribution.name, "Prepare for Distribution");
+  EXPECT_EQ(run_over(distribution, inputs, dir / "none"),
+            "Prepare for Distribution: 0 files done; not applied: signed.pdf: " + hidden +
+                "; form.pdf: " + hidden + "; form.pdf: Flatten comments: " + invalidates +
+                "; form.pdf: Flatten form fields: " + invalidates);
+  EXPECT_TRUE(fs::is_empty(dir / "none"));
+
+  fs::create_directories(dir / "out");
+  const Action titled{"Distribute", "", {{K::RemoveHiddenInformation, ""}, {K::SetTitle, "Final"}},
+                      false};
+  EXPECT_EQ(run_over(titled, inputs, dir / "out"),
+            "Distribute: 2 files done; not applied: signed.pdf: " + hidden + "; form.pdf: " + hidden);
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.filename().string());
+    const fs::path out = dir / "out" / input.filename();
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_TRUE(starts_with_bytes_of(out, input));
+    expect_clean(out);
+    const auto sig = folvex_testing::run_tool({"pdfsig", out.string()});
+    EXPECT_NE(sig.output.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << sig.output;
+    EXPECT_EQ(verdicts_of(out), std::vector<std::string>{"kept"});
+  }
+}

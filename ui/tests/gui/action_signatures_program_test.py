@@ -1,12 +1,16 @@
 """The Action Wizard over signed and restricted files in the real program under a private Xvfb,
 file dialogs scripted. A test CA and its signer are made by openssl; the signature tests' update
-writer (sign/tests/update_writer.py) signs one copy of a page with an approval signature and
-certifies another for form filling; qpdf restricts a third so that it may not be changed. An
-action "Watermark, title and header" made in the wizard runs over these and a plain copy: the
-report names each step left out with its reason, counts only the plain file as done, and writes
-nothing for the restricted file; the outputs of the signed files keep their bytes and add the
-title alone, and both pdfsig and the program's Signatures tab call their signatures valid.
-Screenshots of the report and of the verdicts in both themes go to FOLVEX_SHOTS."""
+writer (sign/tests/update_writer.py) signs one copy of a page with an approval signature, signs a
+form with a filled field and a comment, and certifies another page for form filling; qpdf
+restricts a third so that it may not be changed. An action "Watermark, title and header" made in
+the wizard runs over these and a plain copy: the report names each step left out with its reason,
+writes nothing for the restricted file and counts every file it wrote; the outputs of the signed
+files keep their bytes and add the title alone, and both pdfsig and the program's Signatures tab
+call their signatures valid. The built-in "Prepare for Distribution", whose steps the signatures
+all refuse or find nothing to do for, writes nothing for the signed page and the signed form and
+counts only the unsigned form it flattened. Screenshots of the reports and of the verdicts in
+both themes go to FOLVEX_SHOTS."""
+import json
 import os
 import shutil
 import sys
@@ -32,6 +36,19 @@ RESTRICTED = ("the document's security settings don't allow changes to the docum
 run = verdicts.run
 
 
+def one_page(fields=b"", annots=b""):
+    """The objects of a one-page file with the text CONTENT, its form's fields and its page's
+    annotations as given (objects 6 on are the caller's)."""
+    return [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] >> >>" % fields,
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> /Annots [%s] >>" % annots,
+        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(CONTENT), CONTENT),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+
+
 def packed_text(path):
     return "".join(run(["pdftotext", path, "-"]).split())
 
@@ -45,14 +62,7 @@ class ActionSignatures(TrustingSessionCase):
         make_ca_and_signer(d, "Action Test CA", "/CN=Ada Signer/O=Folvex Tests", 31, "signer")
         with open(p("ca.pem")) as f:
             self.ca_pem = f.read()
-        write_objects(p("plain.pdf"), [
-            b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] >> >>",
-            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-            b"/Resources << /Font << /F1 5 0 R >> >> /Annots [] >>",
-            b"<< /Length %d >>\nstream\n%s\nendstream" % (len(CONTENT), CONTENT),
-            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        ])
+        write_objects(p("plain.pdf"), one_page())
         run(["qpdf", "--check", p("plain.pdf")])
         cms = {"kind": "cms", "cert": p("signer.pem"), "key": p("signer.key"),
                "chain": p("ca.pem")}
@@ -75,7 +85,22 @@ class ActionSignatures(TrustingSessionCase):
             "signature": dict(cms, object=7)}, d)
         run(["qpdf", "--encrypt", "", "owner", "256", "--modify=none", "--", p("plain.pdf"),
              p("restricted.pdf")])
-        for name in ("approval.pdf", "certified.pdf"):
+        # A form: a filled text field with its appearance and a comment, unsigned and signed.
+        look = b"0.9 g 0 0 200 20 re f"
+        write_objects(p("form.pdf"), one_page(b"6 0 R", b"6 0 R 7 0 R") + [
+            b"<< /FT /Tx /T (note) /V (filled) /Type /Annot /Subtype /Widget "
+            b"/Rect [72 500 272 520] /P 3 0 R /F 4 /AP << /N 8 0 R >> >>",
+            b"<< /Type /Annot /Subtype /Text /Contents (A note) /Rect [72 400 92 420] "
+            b"/P 3 0 R >>",
+            b"<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length %d >>\nstream\n%s"
+            b"\nendstream" % (len(look), look),
+        ])
+        form_widget = widget.replace("/V 7 0 R", "/V 10 0 R")
+        verdicts.update(p("form.pdf"), p("signed-form.pdf"), {
+            "objects": [[9, form_widget], [10, signature.format("")]],
+            "patch": [[1, [["/Fields [", "/Fields [9 0 R "]]], [3, [["/Annots [", "/Annots [9 0 R "]]]],
+            "signature": dict(cms, object=10)}, d)
+        for name in ("approval.pdf", "certified.pdf", "signed-form.pdf"):
             run(["qpdf", "--check", p(name)])
             self.assertIn("Signature Validation: Signature is Valid.",
                           run(["pdfsig", p(name)]))
@@ -119,7 +144,7 @@ class ActionSignatures(TrustingSessionCase):
             return said and (said, [t for t in labels if t.startswith("\u2022 ")])
         return wait_until(shown, 60, "the verdict")
 
-    def test_steps_a_signature_forbids_are_named_and_only_the_plain_file_is_done(self):
+    def test_steps_a_signature_forbids_are_named_and_every_written_file_is_done(self):
         c = self.c
         names = ("plain.pdf", "approval.pdf", "certified.pdf", "restricted.pdf")
         inputs = [self.path(n) for n in names]
@@ -141,7 +166,8 @@ class ActionSignatures(TrustingSessionCase):
                     f"restricted.pdf: Add watermark: {RESTRICTED}",
                     f"restricted.pdf: Set document title: {RESTRICTED}",
                     f"restricted.pdf: Add header: {RESTRICTED}"]
-        self.assertEqual(report, f"{ACTION}: 1 file done; not applied: " + "; ".join(left_out))
+        # Every file written is counted, also those that left steps out.
+        self.assertEqual(report, f"{ACTION}: 3 files done; not applied: " + "; ".join(left_out))
 
         # The inputs are untouched; the restricted file has no output.
         for n in names:
@@ -176,6 +202,44 @@ class ActionSignatures(TrustingSessionCase):
                                  "(metadata).")
                 frames_drawn(c, 3)
                 theme_shots(c, SHOTS, "action-signatures-verdict-" + n[:-4])
+
+    def test_distribution_writes_nothing_for_signed_files_it_could_not_change(self):
+        c = self.c
+        names = ("approval.pdf", "signed-form.pdf", "form.pdf")
+        inputs = [self.path(n) for n in names]
+        for n in names:
+            shutil.copyfile(os.path.join(self.made, n), self.path(n))
+        out = self.path("out")
+        os.makedirs(out)
+        # The command opens the wizard on the built-in action.
+        c.call("ui.command", {"id": "actions.distribution"})
+        wait_until(lambda: self.state()["dialog"] == "ActionWizard", 30, "the wizard")
+        frames_drawn(c, 3)
+        answer_next_dialog(self.script, inputs)
+        answer_next_dialog(self.script, [out])
+        self.click("Start")
+        name = "Prepare for Distribution"
+        report = wait_until(lambda: (self.state()["notice"] or "").startswith(name + ": ")
+                            and self.state()["notice"], 120, "the report")
+        theme_shots(c, SHOTS, "action-distribution-report")
+        hidden = ("Remove hidden information: Remove hidden information isn't possible in a "
+                  "signed document: it would rewrite the file and invalidate the signatures")
+        left_out = [f"approval.pdf: {hidden}", f"signed-form.pdf: {hidden}",
+                    f"signed-form.pdf: Flatten comments: {INVALIDATES}",
+                    f"signed-form.pdf: Flatten form fields: {INVALIDATES}"]
+        self.assertEqual(report, f"{name}: 1 file done; not applied: " + "; ".join(left_out))
+        # Only the unsigned form changed: its comment and field are gone into the page.
+        self.assertEqual(os.listdir(out), ["form.pdf"])
+        for n in names:
+            with open(self.path(n), "rb") as a, open(os.path.join(self.made, n), "rb") as b:
+                self.assertEqual(a.read(), b.read(), n)
+        flat = os.path.join(out, "form.pdf")
+        run(["qpdf", "--check", flat])
+        read = json.loads(run(["qpdf", "--json=2", "--json-key=pages", "--json-key=acroform",
+                               "--json-key=qpdf", flat]))
+        self.assertEqual(read["acroform"]["fields"], [])
+        page = read["qpdf"][1]["obj:" + read["pages"][0]["object"]]["value"]
+        self.assertEqual(page.get("/Annots", []), [])
 
 
 if __name__ == "__main__":

@@ -162,7 +162,8 @@ class ScriptWrites(unittest.TestCase):
                     ('this.info.Subject = "x"', 'this.info.ModDate = "x"', WRITE_THEN_THROW)])
         theme_shots(c, SHOTS, "action-javascript-steps")
         start_action(c, self.script, "Script the subject", source, self.path("out"))
-        self.notice("Script the subject: 0 files done; not applied: form.pdf: Run a JavaScript: "
+        # The file written with the writes it kept is counted, the step left out named.
+        self.notice("Script the subject: 1 file done; not applied: form.pdf: Run a JavaScript: "
                     "this.info.ModDate can't be changed by a script; script errors: form.pdf: "
                     "Run a JavaScript: Error: after the write")
         theme_shots(c, SHOTS, "action-javascript-report")

@@ -3,8 +3,12 @@ scripted file dialogs: a new self-signed ID made on the configure page (its file
 modes, what openssl reads in it), an invisible certification refused with a wrong password and
 then written, checked by qpdf, cmp, pdfsig and qpdf --json; a visible signature in a drawn
 rectangle with an ID that openssl made, imported through "Browse…", drawn by mutool; and the
-window answering while an ID of 10,000,000 derivation rounds opens on its worker. Screenshots of every
-page in both themes go to FOLVEX_SHOTS."""
+window answering while an ID of 10,000,000 derivation rounds opens on its worker. A form
+certified here with "No changes allowed" (qpdf reads /P 1) refuses Digitally sign before anything
+is asked, and a copy that pdfsig signs again anyway is judged altered in ways the certification
+does not permit; one certified for form filling (/P 2) takes a filled field, saved as an update,
+and another signature, both of which pdfsig and the Signatures tab call valid. Screenshots of
+every page in both themes go to FOLVEX_SHOTS."""
 import json
 import os
 import re
@@ -17,10 +21,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sign_panel_program_test import two_fields  # noqa: E402  (the same two-field file)
 from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
-                            answer_next_dialog, frames_drawn, mutool_pixels, png_rgba,
-                            theme_shots, wait_for_one, wait_until)
+                            answer_next_dialog, choose, frames_drawn, mutool_pixels, png_rgba,
+                            theme_shots, wait_for_one, wait_until, write_objects)
+from form_scripts import click_on_page  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "cmp"),
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "cmp",
+                                "certutil", "pk12util"),
                          corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -41,6 +47,28 @@ def openssl_id(folder, name, password, iterations=None):
     openssl("pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
             "-passout", "pass:" + password, *extra)
     return p12
+
+
+NOTE = (72, 600, 300, 630)  # the form's one text field, in points
+
+
+def note_form(path):
+    """A letter page whose one text field "note" is empty."""
+    write_objects(path, [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) "
+        b"/DR << /Font << /Helv 5 0 R >> >> >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
+        b"/Annots [4 0 R] >>",
+        b"<< /FT /Tx /T (note) /Type /Annot /Subtype /Widget /Rect [%d %d %d %d] /P 3 0 R /F 4 "
+        b"/DA (/Helv 12 Tf 0 g) >>" % NOTE,
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        b"<< /Length 0 >>\nstream\n\nendstream"])
+
+
+def valid_signatures(report):
+    """How many signatures pdfsig's report calls valid, and how many it lists."""
+    return report.count("Signature Validation: Signature is Valid."), report.count("Signature #")
 
 
 def docmdp_levels(path):
@@ -334,6 +362,129 @@ class SignDialog(HomeSessionCase):
         self.assertEqual(sorted(blocks), ["Approval", "Empty"], sigs)
         self.assertIn("Cy Field", blocks["Empty"])
         self.assertNotIn("Cy Field", blocks["Approval"])
+
+    def certify(self, name, level, p12, password, known=False):
+        """The note form certified invisibly with the ID file (known: listed already) at the
+        level chosen by its label (None: the dialog's own), saved as {name}_signed.pdf; that
+        path."""
+        c = self.c
+        source = self.path(name + ".pdf")
+        note_form(source)
+        c.call("ui.open", {"path": source})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        c.call("ui.command", {"id": "sign.certify_invisible"})
+        if not known:
+            self.file_chosen(p12, password)
+            c.click_widget("Continue", "Button")
+        wait_for_one(c, "Dee Cert", "Button")
+        c.click_widget("Continue", "Button")
+        self.label("The signature will be invisible.")
+        if level:
+            choose(c, "Permitted actions after certifying", level)
+            wait_until(lambda: wait_for_one(c, "Permitted actions after certifying",
+                                            "Button")["hover"] == level, 30, "the level chosen")
+        out = self.path(name + "_signed.pdf")
+        self.assertEqual(valid_signatures(self.sign_and_check(source, out, password)), (1, 1))
+        return out
+
+    def certification_verdict(self, path):
+        """The Signatures tab's verdict on the file's first signature, the certification: its
+        status label and its sentences."""
+        c = self.c
+        c.call("ui.open", {"path": path})
+        wait_until(lambda: any(d["path"] == path and d["active"]
+                               for d in c.call("ui.state")["documents"]), 60, "the file open")
+        c.call("ui.command", {"id": "sign.validate"})
+        wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60, "the panel")
+        wait_until(lambda: c.find("Expand") or c.find("Collapse"), 60, "a signature row")
+        first = sorted(c.find("Expand") + c.find("Collapse"), key=lambda w: w["rect"][1])[0]
+        if first["label"] == "Expand":
+            c.call("ui.click", {"id": first["id"]})
+
+        def shown():
+            labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
+            said = [t for t in labels if t.startswith(("Signature is ", "Signature validity "))]
+            changes = [t for t in labels if t.startswith("\u2022 The document has been")]
+            return said and changes and (said[0], changes[0])
+        return wait_until(shown, 60, "the verdict")
+
+    def test_no_changes_allowed_refuses_signing_and_form_filling_keeps_it(self):
+        c = self.c
+        p12 = openssl_id(self.folder, "Dee Cert", "dee-password")
+        certified = self.certify("fixed", "No changes allowed", p12, "dee-password")
+        self.assertEqual(docmdp_levels(certified), [1])
+
+        # Refused before any area, ID or password is asked for, from the command and from the
+        # invisible signing alike.
+        refused = "This document's certification doesn't allow changes."
+        c.call("ui.command", {"id": "sign.digital"})
+        wait_until(lambda: c.call("ui.state")["notice"] == refused, 60, "the refusal")
+        self.assertIsNone(c.call("ui.state")["dialog"])
+        frames_drawn(c, 3)
+        theme_shots(c, SHOTS, "sign-no-changes-refused")
+        c.call("ui.set", {"key": "dialog", "value": "sign"})
+        frames_drawn(c, 3)
+        self.assertIsNone(c.call("ui.state")["dialog"])
+        self.assertEqual(c.call("ui.state")["notice"], refused)
+
+        # Another program signs a copy anyway: pdfsig finds both signatures intact, and the
+        # certification is judged broken by the change, another signature. (An RSA key: pdfsig
+        # reserves too little room for an ECDSA value of the longer length now and then.)
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", self.path("o.key"),
+                "-out", self.path("o.pem"), "-days", "30", "-subj", "/CN=Other Signer")
+        openssl("pkcs12", "-export", "-inkey", self.path("o.key"), "-in", self.path("o.pem"),
+                "-out", self.path("nss.p12"), "-passout", "pass:pw", "-name", "other")
+        nss = "sql:" + self.path("nss")
+        os.makedirs(self.path("nss"))
+        subprocess.run(["certutil", "-N", "-d", nss, "--empty-password"], check=True)
+        subprocess.run(["pk12util", "-i", self.path("nss.p12"), "-d", nss, "-W", "pw", "-K", ""],
+                       check=True, capture_output=True)
+        again = self.path("fixed_signed_again.pdf")
+        subprocess.run(["pdfsig", "-nssdir", nss, "-add-signature", "-nick", "other",
+                        "-new-signature-field-name", "Second", certified, again], check=True)
+        report = subprocess.run(["pdfsig", "-nssdir", nss, again], capture_output=True,
+                                text=True).stdout
+        self.assertEqual(valid_signatures(report), (2, 2), report)
+        status, change = self.certification_verdict(again)
+        self.assertEqual(status, "Signature is INVALID:")
+        self.assertTrue(change.startswith("\u2022 The document has been altered since this "
+                                          "signature was applied in ways it does not permit ("),
+                        change)
+        self.assertIn("signature", change[change.index("("):])
+        frames_drawn(c, 3)
+        theme_shots(c, SHOTS, "sign-no-changes-signed-again")
+
+        # Certified for form filling: a filled field is saved as an update and another
+        # signature follows it; every signature stays valid.
+        form = self.certify("fillable", None, p12, "dee-password", known=True)
+        self.assertEqual(docmdp_levels(form), [2])
+        click_on_page(c, NOTE)
+        c.call("ui.type", {"text": "Filled"})
+        frames_drawn(c, 3)
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not any(d["dirty"] for d in c.call("ui.state")["documents"]
+                                   if d["active"]), 60, "the save")
+        self.assertEqual(valid_signatures(subprocess.run(["pdfsig", form], capture_output=True,
+                                                         text=True).stdout), (1, 1))
+        fields = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", form],
+                                           capture_output=True, check=True, text=True).stdout)
+        self.assertEqual([f["value"] for f in fields["acroform"]["fields"]
+                          if f["fullname"] == "note"], ["u:Filled"])
+        c.call("ui.set", {"key": "dialog", "value": "sign"})
+        wait_for_one(c, "Dee Cert", "Button")
+        c.click_widget("Continue", "Button")
+        self.label('Sign as "Dee Cert"')
+        signed = self.path("fillable_signed_twice.pdf")
+        self.assertEqual(valid_signatures(self.sign_and_check(form, signed, "dee-password")),
+                         (2, 2))
+        status, change = self.certification_verdict(signed)
+        self.assertNotIn("INVALID", status)
+        self.assertTrue(change.startswith("\u2022 The document has been modified since this "
+                                          "signature was applied, but the changes are permitted "
+                                          "("), change)
+        for category in ("form fill", "signature"):
+            self.assertIn(category, change)
 
     def test_window_answers_while_a_slow_id_opens(self):
         c = self.c

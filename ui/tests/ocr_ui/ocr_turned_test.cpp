@@ -110,7 +110,8 @@ TEST(OcrTurned, APageWhoseWordsCouldNotBePlacedSaysSoAndIsNotCountedAsDone) {
             "Recognized 0 words in 1 file; failed: scan.pdf: page 1: the recognised words could "
             "not be placed");
 
-  // The scans action: the file is not done, and the report says why.
+  // The scans action: the smaller file is written and counted, and the report says why its text
+  // is missing.
   const folvex_engine::actions::Action scans_action = folvex_engine::actions::builtin()[1];
   ASSERT_EQ(scans_action.name, "Optimize Scanned Documents");
   fs::create_directories(dir / "actions");
@@ -118,7 +119,7 @@ TEST(OcrTurned, APageWhoseWordsCouldNotBePlacedSaysSoAndIsNotCountedAsDone) {
   folvex_ui::actions_ui::run({scans_action, {input}, dir / "actions", {}, run});
   run->with([&](folvex_ui::actions_ui::RunProgress &p) {
     EXPECT_TRUE(p.report.value_or("").starts_with(
-        "Optimize Scanned Documents: 0 files done; not applied: scan.pdf: "
+        "Optimize Scanned Documents: 1 file done; not applied: scan.pdf: "
         "Recognize text: 0 words (page 1: the recognised words could not "
         "be placed)"))
         << p.report.value_or("");

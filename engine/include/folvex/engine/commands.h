@@ -194,6 +194,11 @@ std::string current_label(const CommandSpec &spec, std::optional<std::string_vie
 // fields; at level 1 or 2 no comments, and at level 1 no filling in of fields either.
 std::optional<std::string_view> certification_refusal(Enable enable, const Document &record);
 
+// Why the document's certification refuses a new signature, as a lower-case clause: at level 1
+// ("No changes allowed") it allows none, at levels 2 and 3 signing is allowed. None when it
+// allows signing or nothing certifies the document.
+std::optional<std::string_view> certification_refuses_signing(const Document &record);
+
 // Whether the entry may run now, for the session's document with the active id (the first
 // record with that id; none when the id is absent or unknown). Takes no locks and, except for
 // the Unsecure rule, allocates nothing.

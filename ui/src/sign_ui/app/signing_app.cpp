@@ -48,8 +48,8 @@ void FolvexApp::start_signing_at(std::size_t page, std::optional<std::array<doub
   if (const canvas::DocView* view = active()) {
     const auto* record = session.find(view->doc);
     if (record && record->editor) {
-      if (const auto refused = sign_ui::signing_refusal(record->editor->doc.security.get(),
-                                                        !field.has_value(), certify.has_value())) {
+      if (const auto refused =
+              sign_ui::signing_refusal(*record, !field.has_value(), certify.has_value())) {
         notify_tr(*refused);
         return;
       }

@@ -18,8 +18,8 @@
 #include "folvex/sign/pkcs12.h"
 #include "folvex/ui/sign_ui/digital_id.h"
 
-namespace folvex_crypt {
-struct SecurityHandler;
+namespace folvex_engine {
+struct Document;
 }
 
 namespace folvex_ui::sign_ui {
@@ -29,11 +29,11 @@ constexpr std::uint8_t level_no_changes = 1;
 constexpr std::uint8_t level_form_fill = 2;
 constexpr std::uint8_t level_annotations = 3;
 
-// Why the document's security settings refuse a signing before it starts, as a sentence (a new
-// field needs changing and annotating, an existing field filling or annotating, a certification
-// changing); none when they allow it. The handler is the document's, none when it has none.
-std::optional<std::string> signing_refusal(const folvex_crypt::SecurityHandler* handler,
-                                           bool new_field, bool certify);
+// Why the document refuses a signing before it starts, as a sentence: a certification that
+// allows no changes, or the security settings (a new field needs changing and annotating, an
+// existing field filling or annotating, a certification changing); none when both allow it.
+std::optional<std::string> signing_refusal(const folvex_engine::Document& record, bool new_field,
+                                           bool certify);
 
 // The ID worker's niceness: its key derivations give the processor up to the window's frames.
 constexpr int id_worker_niceness = 10;
