@@ -8,11 +8,35 @@
 #include "folvex/engine/js_runner.h"
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_runner.h"
+#include "folvex/cos/utf8.h"
+#include "folvex/forms/af_values.h"
 #include "folvex/forms/read.h"
 
 namespace folvex_engine {
 
 namespace {
+
+// The value with the typed change in place of its units from `start` to `end` (UTF-16 units, as
+// scripts count; past the end: at the end).
+std::string merged_change(std::string_view value, std::string_view change, std::uint64_t start,
+                          std::uint64_t end) {
+  std::size_t from = value.size(), to = value.size();
+  std::uint64_t units = 0;
+  for (std::size_t i = 0; i < value.size();) {
+    if (units == start && from == value.size())
+      from = i;
+    if (units == end) {
+      to = i;
+      break;
+    }
+    char32_t c = 0;
+    folvex_cos::utf8::next(value, i, c);
+    units += c > 0xFFFF ? 2 : 1;
+  }
+  if (from > to)
+    from = to;
+  return fmt::format("{}{}{}", value.substr(0, from), change, value.substr(to));
+}
 
 // The fields one reset request clears: none named clears all; a name clears itself and the
 // fields below it ("a" clears "a" and "a.b", not "ab").
@@ -129,14 +153,20 @@ Session::Keystroke Session::keystroke(DocId id, std::string_view field, std::str
                                       std::string_view change, std::uint64_t sel_start,
                                       std::uint64_t sel_end) {
   Keystroke typed{true, std::string(change)};
-  if (javascript_off)
-    return typed;
   Document *record = find_settled(id);
   if (!record || !record->editor)
     return typed;
   const folvex_forms::Fields listed = folvex_forms::fields_with_adopted(record->editor->doc);
   const auto found = std::ranges::find(listed.fields, field, &folvex_forms::Field::name);
-  if (found == listed.fields.end() || !found->actions.keystroke_script)
+  if (found == listed.fields.end())
+    return typed;
+  // A native format is no script: it checks each key with JavaScript turned off too, as it
+  // checks the committed value. What only deletes always stands.
+  if (!change.empty() &&
+      !folvex_forms::af::typing_fits(found->actions.format,
+                                     merged_change(value, change, sel_start, sel_end)))
+    return {false, std::string()};
+  if (javascript_off || !found->actions.keystroke_script)
     return typed;
   js::JsRunner runner(record->editor->doc, record->name);
   folvex_js::Event event = folvex_js::Event::field("Keystroke", found->name, value);

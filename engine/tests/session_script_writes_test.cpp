@@ -200,5 +200,41 @@ TEST(SessionScriptWrites, KeystrokeScriptsSeeAndChangeWhatIsTyped) {
   }
 }
 
+// A native number format checks each key as it is typed, JavaScript on or off: a key that
+// leaves no number being typed is refused, a digit or the decimal mark stands, a paste is one
+// change, and what only deletes stands.
+TEST(SessionScriptWrites, ANativeNumberFormatRefusesLettersAsTheyAreTyped) {
+  const std::string number =
+      "/AA << /K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"\", true\\);) >> "
+      "/F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", true\\);) >> >>";
+  const auto pdf = one_page_pdf("/AcroForm << /Fields [5 0 R] >>", "/Annots [5 0 R]",
+                                {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (amount) "
+                                 "/Rect [72 600 200 620] /P 3 0 R " + number + " >>"});
+  struct Case {
+    const char *value;
+    const char *change;
+    std::uint64_t start, end;
+    bool rc;
+  };
+  const Case cases[] = {
+      {"7.5", "x", 3, 3, false}, {"7.5", "9", 3, 3, true},   {"", "abc", 0, 0, false},
+      {"", "12.5", 0, 0, true},  {"7.5", ".", 3, 3, false},  {"7.5", "", 2, 3, true},
+      {"7x", "", 1, 2, true},    {"75", ".", 1, 1, true},    {"7\xf0\x9f\x98\x80", "1", 3, 3, false},
+      {"12", "-", 0, 0, true},   {"12", "-", 2, 2, false},   {"1.5", "3", 0, 3, true},
+  };
+  for (const bool scripts : {true, false}) {
+    Session session;
+    session.javascript_off = !scripts;
+    const DocId id = open_settled(session, pdf);
+    for (const Case &c : cases) {
+      SCOPED_TRACE(fmt::format("{} + {} at {}-{}, scripts {}", c.value, c.change, c.start, c.end,
+                               scripts));
+      const auto typed = session.keystroke(id, "amount", c.value, c.change, c.start, c.end);
+      EXPECT_EQ(typed.rc, c.rc);
+      EXPECT_EQ(typed.change, c.rc ? std::string(c.change) : std::string());
+    }
+  }
+}
+
 } // namespace
 } // namespace folvex_engine_tests::script_writes

@@ -115,9 +115,16 @@ std::optional<double> factor(const std::vector<T> &t, std::size_t &pos, std::siz
 std::optional<std::string> calculate(const Calculate &calculation, const ValueLookup &lookup) {
   if (const auto *simple = std::get_if<Calculate::Simple>(&calculation.value)) {
     std::vector<double> numbers;
+    bool filled = false; // some value is more than white space
     for (const auto &name : simple->fields)
-      for (const auto &value : lookup(name))
+      for (const auto &value : lookup(name)) {
         numbers.push_back(make_number(value).value_or(0));
+        filled = filled || !text::trim(value).empty();
+      }
+    // A product of nothing filled in is nothing, not the 1 it starts from: a reset form shows
+    // its product field empty.
+    if (simple->op == SimpleOp::Product && !filled)
+      return std::string();
     double result = 0;
     switch (simple->op) {
     case SimpleOp::Sum:

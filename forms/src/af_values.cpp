@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -249,6 +250,26 @@ std::expected<std::string, std::string> keystroke(const Format &format, std::str
         }
       },
       format.value);
+}
+
+bool typing_fits(const Format &format, std::string_view value) {
+  std::optional<char> mark;
+  if (const auto *number = std::get_if<Format::Number>(&format.value))
+    mark = grouping(number->sep_style).mark;
+  else if (const auto *percent = std::get_if<Format::Percent>(&format.value))
+    mark = grouping(percent->sep_style).mark;
+  if (!mark)
+    return true;
+  const std::string_view t = text::trim(value);
+  std::size_t i = t.starts_with('-') || t.starts_with('+') ? 1 : 0;
+  bool marked = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9')
+      continue;
+    if (t[i] != *mark || std::exchange(marked, true))
+      return false;
+  }
+  return true;
 }
 
 std::optional<std::string> validate(const Validate &validate, std::string_view value) {

@@ -130,9 +130,13 @@ detail::recalculate_listed(Document &doc, scripting::Scripts &scripts, Fields &l
     Dict *target = copy.as_dict_mut();
     if (!target)
       target = &copy.as_stream_mut()->dict;
-    target->set("V", Object(PdfString::text(result)));
+    // An empty result empties the field, as an empty typed value does.
+    if (result.empty())
+      target->remove("V");
+    else
+      target->set("V", Object(PdfString::text(result)));
     doc.set(field->id.num, field->id.gen, std::move(copy));
-    field->values = {result};
+    field->values = result.empty() ? std::vector<std::string>{} : std::vector<std::string>{result};
     if (auto drawn = redraw(doc, *field, {result}, scripts); !drawn)
       return std::unexpected(drawn.error());
     ++changed;

@@ -107,6 +107,21 @@ std::expected<void, FormError> write_choice(Document &doc, const Field &field,
   if (items.size() > 1 && !multi)
     return refuse(fmt::format("{} takes a single value", quoted_name(field.name)));
   const bool editable = field.kind == FieldKind::Combo && (field.flags & flag_edit);
+  // A drop-down that takes typed text checks it as a text field does: its native format and
+  // range, then its keystroke and validate scripts, which may change it.
+  if (editable && items.size() == 1 && !kept_as_given) {
+    auto kept = af::keystroke(field.actions.format, field.name, items[0]);
+    if (!kept)
+      return refuse(kept.error());
+    if (auto message = af::validate(field.actions.validate, *kept))
+      return refuse(std::move(*message));
+    auto accepted = scripting::accept(doc, field, *kept, scripts);
+    if (!accepted)
+      return std::unexpected(accepted.error());
+    items[0] = std::move(*accepted);
+    if (items[0].empty())
+      items.clear();
+  }
   std::vector<std::string> values;
   for (const auto &item : items) {
     if (field.options.empty()) {

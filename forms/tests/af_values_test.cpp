@@ -198,6 +198,37 @@ TEST(AfValues, KeystrokeAcceptsNormalisesOrRefuses) {
   }
 }
 
+// While typing, a number field takes only what can still become a number of its style.
+TEST(AfValues, TypingFitsANumberBeingTyped) {
+  struct Case {
+    Format format;
+    std::string value;
+    bool fits;
+  };
+  const Case cases[] = {
+      {number(2, 0, 0, "", true), "7.5", true},
+      {number(2, 0, 0, "", true), "7.5x", false},
+      {number(2, 0, 0, "", true), "7.59", true},
+      {number(2, 0, 0, "", true), "abc", false},
+      {number(2, 0, 0, "", true), "", true},
+      {number(2, 0, 0, "", true), "-", true},
+      {number(2, 0, 0, "", true), " +.5 ", true},
+      {number(2, 0, 0, "", true), "1.2.", false},
+      {number(2, 0, 0, "", true), "1-", false},
+      {number(2, 0, 0, "", true), "12,5", false},  // style 0 writes its decimals after "."
+      {number(2, 2, 0, "", true), "12,5", true},
+      {number(2, 2, 0, "", true), "12.5", false},
+      {Format{Format::Percent{1, 3}}, "0,5", true},
+      {Format{Format::Percent{1, 0}}, "5%", false},
+      {Format{}, "anything", true},
+      {Format{Format::Date{"mm/dd/yyyy"}}, "no date yet", true},  // checked when committed
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(typing_fits(c.format, c.value), c.fits);
+  }
+}
+
 TEST(AfValues, RangeMessages) {
   const Validate both{Validate::Range{0, 100}};
   const Validate low{Validate::Range{0.5, std::nullopt}};

@@ -225,7 +225,8 @@ TEST(FillScripts, EntryScriptsRejectChangeAndReportThroughTheHook) {
 
 TEST(FillCalculate, AggregatesAndNotationOverTheLookup) {
   const std::map<std::string, std::vector<std::string>> values = {
-      {"a", {"6"}}, {"b", {"0"}}, {"group", {"1", "2", "4"}}, {"odd", {"1,5"}}, {"x", {"x"}}};
+      {"a", {"6"}},   {"b", {"0"}},   {"group", {"1", "2", "4"}}, {"odd", {"1,5"}},
+      {"x", {"x"}},   {"blank", {" ", ""}}};
   const af::ValueLookup lookup = [&](std::string_view name) {
     const auto it = values.find(std::string(name));
     return it == values.end() ? std::vector<std::string>{} : it->second;
@@ -243,7 +244,12 @@ TEST(FillCalculate, AggregatesAndNotationOverTheLookup) {
   const std::vector<Case> cases = {
       {simple(af::SimpleOp::Average, {"group"}), "2.3333333333333335"},
       {simple(af::SimpleOp::Sum, {"odd", "x"}), "1.5"},
-      {simple(af::SimpleOp::Product, {"none"}), "1"},
+      // A product of nothing filled in is empty; one value filled in counts.
+      {simple(af::SimpleOp::Product, {"none"}), ""},
+      {simple(af::SimpleOp::Product, {"none", "blank"}), ""},
+      {simple(af::SimpleOp::Product, {"blank", "a"}), "0"},
+      {simple(af::SimpleOp::Product, {"a", "group"}), "48"},
+      {simple(af::SimpleOp::Sum, {"none"}), "0"},
       {simple(af::SimpleOp::Minimum, {"none"}), "0"},
       {simple(af::SimpleOp::Maximum, {"a", "group"}), "6"},
       {notation("a / b"), std::nullopt},

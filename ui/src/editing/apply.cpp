@@ -96,10 +96,23 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
     if (const auto* record = session.find(view.doc))
       prepare::take_new_field(view.prepare, forms_ui::fields_of(view.form, *record));
   if (!applied) {
-    // The typing comes back into the editor, which takes the keyboard again.
-    if (focus_before) {
-      view.form.focus = std::move(focus_before);
-      view.form.focus->request_focus = true;
+    // The refused typing is dropped: the field shows its last good value again, the notice says
+    // why. A field the user moved to (a click, Tab) keeps the keyboard, so that nothing typed
+    // for it lands in the refused one; a value committed in place (Enter) leaves its field
+    // holding the keyboard, its value selected for another try.
+    if (focus_before && !view.form.focus)
+      if (const auto* record = session.find(view.doc))
+        view.form.focus =
+            forms_ui::refocus(*focus_before, forms_ui::fields_of(view.form, *record));
+    // A command given with the refused edit (a shortcut while typing) does not run behind it:
+    // it says why, and runs when given again.
+    const auto held = std::ranges::find(pending_commands, std::optional(view.doc),
+                                        &PendingCommand::document);
+    if (held != pending_commands.end()) {
+      const std::string id = held->id;
+      std::erase_if(pending_commands,
+                    [&](const PendingCommand& c) { return c.document == view.doc; });
+      report_held_back(id);
     }
     return false;
   }
@@ -109,7 +122,7 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
       const auto fields = forms_ui::fields_of(view.form, *record);
       if (const auto* field = forms_ui::find_field(fields, view.form.focus->name)) {
         view.form.focus->selection = field->values;
-        view.form.focus->text = field->values.empty() ? std::string() : field->values.front();
+        view.form.focus->text = forms_ui::editor_text(*field);
       }
     }
   }
@@ -228,8 +241,11 @@ bool FolvexApp::commit_form_typing() {
   if (!edit) return true;
   forms_ui::Focus kept = *std::exchange(view.form.focus, std::nullopt);
   if (apply_edit(std::move(*edit))) return true;
-  kept.request_focus = true;
-  views[*active_view].form.focus = std::move(kept);
+  // As a refused commit in the frame: the field back at its last good value, keeping the
+  // keyboard; the command waits for this one refusal only.
+  canvas::DocView& after = views[*active_view];
+  if (const auto* now = session.find(after.doc))
+    after.form.focus = forms_ui::refocus(kept, forms_ui::fields_of(after.form, *now));
   typing_refused = true;
   return false;
 }

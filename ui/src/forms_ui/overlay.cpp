@@ -82,6 +82,16 @@ ScreenRect room_of(const OverlayCx& cx) {
 
 constexpr ImU32 ink = IM_COL32(0, 0, 0, 255);
 
+std::string choices_window(std::string_view doc_id) { return fmt::format("##form-choices-{}", doc_id); }
+
+// Whether the point lies on the options' pop-up as last drawn.
+bool on_choices(std::string_view doc_id, ImVec2 at) {
+  const ImGuiWindow* shown = ImGui::FindWindowByName(choices_window(doc_id).c_str());
+  if (!shown || !shown->WasActive) return false;
+  return at.x >= shown->Pos.x && at.x <= shown->Pos.x + shown->Size.x && at.y >= shown->Pos.y &&
+         at.y <= shown->Pos.y + shown->Size.y;
+}
+
 // The field's text in display order over the toolkit's field just drawn (`id`), with the caret
 // where the toolkit has it in the typed text.
 void paint_displayed(std::string_view shown, const std::string& id, bool multiline, float pad_y) {
@@ -177,11 +187,16 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
         flags |= ImGuiInputTextFlags_AutoSelectAll;
       }
     }
+    // Its own copy let go of here is no leaving of the field.
+    const bool reloaded =
+        std::exchange(focus.reload, false) && ImGui::GetActiveID() == ImGui::GetID(id.c_str());
+    if (reloaded) ImGui::ClearActiveID();
     if (std::exchange(focus.request_focus, false)) ImGui::SetKeyboardFocusHere();
     const bool password = (field.flags & flag_password) != 0;
-    // The field's keystroke scripts see each change as it is typed and may change or refuse it.
+    // The field's keystroke scripts and native format see each change as it is typed and may
+    // change or refuse it.
     editor_input::KeystrokeRun keystroke;
-    if (field.actions.keystroke_script && cx.keystroke)
+    if ((field.actions.keystroke_script || !field.actions.format.is_none()) && cx.keystroke)
       keystroke = [&](std::string_view value, std::string_view change, std::uint64_t start,
                       std::uint64_t end) {
         return cx.keystroke(field.name, value, change, start, end);
@@ -210,7 +225,7 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
       }
     }
     if (ImGui::IsItemActive()) focus.select_all = false;
-    lost = ImGui::IsItemDeactivated();
+    lost = ImGui::IsItemDeactivated() && !reloaded;
     if (rtl)
       paint_displayed(multiline ? std::string_view(focus.wrapped.shown) : focus.text, id,
                       multiline, pad_y);
@@ -235,11 +250,15 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool over_calendar =
       focus.calendar_rect && focus.calendar_rect->contains(mouse.x, mouse.y);
+  // A typed drop-down's editor gives the keyboard up to a press on its options.
+  const bool over_options = types_choice(field) && !enter && on_choices(cx.doc_id, mouse);
   if (keys.escape) {
     after = After::Close;
   } else if (keys.tab) {
     after = After::Navigate;
     back = keys.back;
+  } else if (lost && over_options) {
+    focus.on_options = true;
   } else if (lost && !(enter && multiline) && !over_calendar) {
     after = After::Commit;
   }
@@ -271,17 +290,20 @@ bool move_highlight(w::Frame& frame, Focus& focus, std::size_t count) {
 // The keyboard: the arrows move the highlighted option, Enter chooses it (in a list of several
 // choices Space ticks it and Enter is Done), Escape closes the list and changes nothing, the
 // field keeping the keyboard.
+// Beside a typed drop-down's editor (`typed`) the options are for the pointer: the editor has
+// the keys.
 After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
-              const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& chosen) {
+              const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& chosen,
+              bool typed = false) {
   Focus& focus = *cx.form.focus;
   const bool multi = field.kind == FieldKind::List && (field.flags & folvex_forms::flag_multi_select);
   if (!focus.highlight) focus.highlight = first_highlight(field);
-  const bool moved = move_highlight(frame, focus, field.options.size());
-  const bool enter = frame.consume_key(w::Key::Enter);
+  const bool moved = !typed && move_highlight(frame, focus, field.options.size());
+  const bool enter = !typed && frame.consume_key(w::Key::Enter);
   const bool space = multi && frame.consume_key(w::Key::Space);
   const std::size_t lit = *focus.highlight;
   const theme::Tokens tokens = theme::Tokens::get();
-  const std::string area = fmt::format("##form-choices-{}", cx.doc_id);
+  const std::string area = choices_window(cx.doc_id);
   const float width = std::max(r.width(), choices_min_width);
   const ImGuiWindow* last = ImGui::FindWindowByName(area.c_str());
   const PopupAt at = popup_at({r.x0, r.y0, r.x1, r.y1}, last ? last->SizeFull.x : width,
@@ -338,7 +360,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
               request && request->action == w::AccessAction::Click)
             clicked = true;
           node.states.selected = value == current;
-          node.states.focused = i == lit;
+          node.states.focused = !typed && i == lit;
           const bool keyed = enter && i == lit;
           if ((clicked || keyed) && !chosen) {
             namespace ed = folvex_engine::edits;
@@ -352,7 +374,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
             }
           }
         }
-        if (i == lit) {
+        if (i == lit && !typed) {
           // The keyboard's place: a ring round the row, kept in sight as it moves. The row's
           // text starts at the list's clipping edge: the ring stands just outside the list's
           // sides, and within its top and bottom where the row is scrolled half out.
@@ -385,12 +407,12 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
     w::widgets::record_last_item(frame, w::Role::Group, field.name);
     const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
     frame_rect = {p.x, p.y, p.x + s.x, p.y + s.y};
-    keys = read_keys(frame);
+    if (!typed) keys = read_keys(frame);
   }
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(2);
-  if (after != After::Keep) return after;
+  if (after != After::Keep || typed) return after;
   if (keys.escape) return After::Close;
   if (keys.tab) {
     back = keys.back;
@@ -617,8 +639,21 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
                      static_cast<float>(wr[2]), static_cast<float>(wr[3])});
   bool back = false;
   After after = After::Keep;
-  if (field->kind == FieldKind::Text && form.focus->editor_closed) {
+  const bool typed = types_choice(*field);
+  if ((field->kind == FieldKind::Text || typed) && form.focus->editor_closed) {
     after = closed_editor(frame, cx, *field, r, back);
+  } else if (typed) {
+    // The typed value in an editor over the widget, the options under it for the pointer; a
+    // press on them that chose none gives the editor the keyboard back.
+    after = text_editor(frame, cx, *field, r, page_scale_of(*xf), text_turned(cx, *xf, widget),
+                        back);
+    if (after == After::Keep && form.focus)
+      after = choices(frame, cx, *field, r, back, out.edit, true);
+    if (after == After::Keep && form.focus && form.focus->on_options &&
+        !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+      form.focus->on_options = false;
+      form.focus->request_focus = true;
+    }
   } else if (field->kind == FieldKind::Text) {
     after = text_editor(frame, cx, *field, r, page_scale_of(*xf), text_turned(cx, *xf, widget),
                         back);
@@ -647,7 +682,7 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
       break;
     case After::Close: {
       // What was typed or ticked is dropped: the focus opens again on the field as it is.
-      const bool text = field->kind == FieldKind::Text;
+      const bool text = field->kind == FieldKind::Text || typed;
       form.focus = open_focus(*field, form.focus->widget);
       form.focus->request_focus = false;
       form.focus->editor_closed = text;

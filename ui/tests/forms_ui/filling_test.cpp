@@ -118,6 +118,45 @@ TEST(FormCommit, KeepsTheCommittedFocusOnlyWithAnEdit) {
   EXPECT_EQ(form.committed->text, "Grace");
 }
 
+// A drop-down that takes typed text opens on its option's shown text and makes a text fill of
+// what is typed; a closed drop-down makes no text fill.
+TEST(FormDraftEdit, ATypedDropDownFillsInWhatIsTyped) {
+  std::vector<Field> fields = {make_field("fruit", FieldKind::Combo, {"a"}, folvex_forms::flag_edit),
+                               make_field("closed", FieldKind::Combo, {"a"})};
+  for (auto& f : fields) f.options = {{"a", "Apple"}, {"b", "Banana"}};
+  EXPECT_TRUE(types_choice(fields[0]));
+  EXPECT_FALSE(types_choice(fields[1]));
+  Focus typed = open_focus(fields[0], 0);
+  EXPECT_EQ(typed.text, "Apple");
+  EXPECT_FALSE(draft_edit(typed, fields)) << "the option it opened with";
+  typed.text = "zzz";
+  const auto edit = draft_edit(typed, fields);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(fill_of(*edit).value, FieldValue{FieldValue::Text{"zzz"}});
+  Focus closed = open_focus(fields[1], 0);
+  closed.text = "zzz";
+  EXPECT_FALSE(draft_edit(closed, fields));
+}
+
+// A refused value leaves its field at the value the document holds, selected for another try.
+TEST(FormCommit, ARefusedFocusComesBackAtTheLastGoodValue) {
+  std::vector<Field> fields = {make_field("amount", FieldKind::Text, {"12.5"})};
+  fields[0].widgets = {on_page(0, 0), on_page(0, 1)};
+  Focus refused = open_focus(fields[0], 1);
+  refused.text = "abc";
+  const auto back = refocus(refused, fields);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text, "12.5");
+  EXPECT_EQ(back->widget, 1u);
+  EXPECT_TRUE(back->request_focus);
+  EXPECT_TRUE(back->select_all);
+  EXPECT_FALSE(draft_edit(*back, fields));
+  refused.widget = 2;
+  EXPECT_FALSE(refocus(refused, fields)) << "a widget the field no longer has";
+  refused.name = "gone";
+  EXPECT_FALSE(refocus(refused, fields));
+}
+
 TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
   std::vector<Field> fields = {make_field("a", FieldKind::Text), make_field("locked", FieldKind::Text, {}, 1),
                                make_field("b", FieldKind::Combo), make_field("box", FieldKind::CheckBox),

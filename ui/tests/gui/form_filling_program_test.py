@@ -1,11 +1,13 @@
 """Filling a form on the page of the real program under a private Xvfb: a small AcroForm written
 here as PDF text and normalised by qpdf (text fields, a read-only and a hidden one, a date field,
-a combo box, a check box, three radio buttons, a field on page 2, a submit button). A click opens
-the editor over the widget, typing and Tab move through the fields, Escape keeps the old value
-(the field keeping the keyboard),
-the combo's pop-up and the date picker choose values, check boxes and radios toggle; the saved
-file is read back by qpdf (--check, --json=2) and mutool. Screenshots of the editor, the pop-up
-and the calendar are kept in both themes (FOLVEX_SHOTS)."""
+two amounts and their product, a combo box and one that takes typed text, a check box, three
+radio buttons, a field on page 2, a submit button). A click opens the editor over the widget,
+typing and Tab move through the fields, Escape keeps the old value (the field keeping the
+keyboard), a refused value falls back to the last good one while the keyboard moves on, amounts
+keep letters out as they are typed, the combo's pop-up and the date picker choose values, check
+boxes and radios toggle; the saved file is read back by qpdf (--check, --json=2), pdftk and
+mutool. Screenshots of the editor, the pop-up, the typed drop-down and the calendar are kept in
+both themes (FOLVEX_SHOTS)."""
 import json
 import os
 import shutil
@@ -20,13 +22,20 @@ from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  #
                             keep_screenshot, mutool_pixels, png_rgba, scripted_dialogs,
                             wait_for_one,
                             wait_until)
+from panel_steps import panel_nodes, show_tab  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-signed-restricted.pdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "pdftk"), corpus=("qpdf/minimal-signed-restricted.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
 # name: (page, rect, more of the field dictionary)
+# A product of the two amounts, read-only (Tab passes it by).
+PRODUCT = ("/FT /Tx /Ff 1 /AA << /C << /S /JavaScript /JS (AFSimple_Calculate\\(\"PRD\", "
+           "new Array \\(\"amount\", \"price\"\\)\\);) >> >>")
+NUMBER = ("/FT /Tx /AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", true\\);) >> "
+          "/K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"\", true\\);) >> >>")
 TEXT = {
+    "prd": (0, [72, 180, 272, 210], PRODUCT),
     "name": (0, [72, 700, 272, 730], "/FT /Tx /MaxLen 20"),
     "notes": (0, [72, 600, 272, 660], "/FT /Tx /Ff 4096"),
     "locked": (0, [300, 700, 500, 730], "/FT /Tx /Ff 1 /V (kept)"),
@@ -37,6 +46,9 @@ TEXT = {
              "(AFDate_KeystrokeEx\\(\"mm/dd/yyyy\"\\);) >> >>"),
     "combo": (0, [300, 540, 500, 570],
               "/FT /Ch /Ff 131072 /Opt [[(a) (Apple)] [(b) (Banana)] [(c) (Cherry)]] /V (a)"),
+    # A drop-down that takes typed text (combo and edit flags), as other readers' test forms have.
+    "fruit": (0, [410, 400, 560, 430],
+              "/FT /Ch /Ff 393216 /Opt [(Apple) (Banana) (Cherry)] /V (Apple)"),
     "pick": (0, [300, 640, 500, 690], "/FT /Ch /Ff 2097152 /Opt [(red) (green) (blue)]"),
     "secret": (0, [72, 380, 272, 410], "/FT /Tx /Ff 8192"),
     "when": (0, [72, 240, 272, 270],
@@ -45,9 +57,8 @@ TEXT = {
     "second": (1, [72, 700, 272, 730], "/FT /Tx"),
     "submit": (0, [300, 400, 400, 430],
                "/FT /Btn /Ff 65536 /A << /S /SubmitForm /F (https://example.org/form) >>"),
-    "amount": (0, [300, 480, 500, 510],
-               "/FT /Tx /AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", true\\);) >> "
-               "/K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"\", true\\);) >> >>"),
+    "price": (0, [300, 440, 500, 470], NUMBER),
+    "amount": (0, [300, 480, 500, 510], NUMBER),
 }
 # Push buttons in a row at y 300 to 330: name, action.
 BUTTONS = {
@@ -129,6 +140,16 @@ def acroform(path):
     j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
                                   capture_output=True, check=True, text=True).stdout)
     return {f["fullname"]: f["value"] for f in j["acroform"]["fields"]}
+
+
+def panel_value(c, name):
+    """The value the Fields panel shows after the field's row; none when it shows none."""
+    nodes = panel_nodes(c, required=False)
+    for i, w in enumerate(nodes):
+        if w["role"] == "Button" and w.get("label") == name:
+            following = nodes[i + 1] if i + 1 < len(nodes) else {}
+            return following.get("label") if following.get("role") == "Label" else None
+    return None
 
 
 def inked(w, rgb, rect):
@@ -305,7 +326,8 @@ class FormFilling(unittest.TestCase):
 
     def notice(self, c, text):
         return wait_until(lambda: text in (c.call("ui.state").get("notice") or ""), 30,
-                          f"the notice {text!r}")
+                          lambda: f"the notice {text!r} (now {c.call('ui.state').get('notice')!r}, "
+                                  f"focus {self.focus(c)!r})")
 
     def saved(self, c):
         c.call("ui.command", {"id": "file.save"})
@@ -453,17 +475,75 @@ class FormFilling(unittest.TestCase):
         self.assertEqual(c.call("ui.state")["active"]["page"], 2)
         self.assertNotIn("far has no action", c.call("ui.state").get("notice") or "")
 
-    def test_a_refused_value_comes_back_and_typing_is_saved_or_asked_about(self):
+    def editor_value(self, c, name):
+        return (c.find(name, "TextInput") or [{}])[0].get("value")
+
+    def type_keys(self, c, text):
+        """Each character in a frame of its own, as a hand types them."""
+        for ch in text:
+            c.call("ui.type", {"text": ch})
+            frames_drawn(c, 2)
+
+    def dump_fields(self):
+        """pdftk's FieldName to FieldValue of the saved file (no value: absent)."""
+        dump = subprocess.run(["pdftk", self.path, "dump_data_fields_utf8"], capture_output=True,
+                              text=True, check=True).stdout
+        out = {}
+        for block in dump.split("---"):
+            lines = dict(line.split(": ", 1) for line in block.strip().splitlines() if ": " in line)
+            if "FieldName" in lines:
+                out[lines["FieldName"]] = lines.get("FieldValue")
+        return out
+
+    def test_a_refused_value_falls_back_and_the_keyboard_moves_on(self):
         c, page = self.start(self.path)
-        self.type_into(c, page, "amount", "abc")
-        self.notice(c, "Fill in amount failed")
-        wait_until(lambda: self.focus(c) == "amount", 30, "the focus back on the amount")
-        wait_until(lambda: (c.find("amount", "TextInput") or [{}])[0].get("value") == "abc", 30,
-                   "the typed text back in the editor")
-        # A command while the refused text is open is not dropped unseen: it says why it waits.
+        self.type_into(c, page, "amount", "3")  # its last good value
+        wait_until(lambda: self.focus(c) is None, 30, "the amount committed")
+        # "-" is a number being typed, and no number once committed: a click on the other
+        # amount commits it, the refusal is said, and the keyboard goes where the click was.
+        page.click_field("amount")
+        wait_until(lambda: self.focus(c) == "amount", 30, "the amount field")
+        self.key(c, "A", "ctrl")
+        c.call("ui.type", {"text": "-"})
+        wait_until(lambda: self.editor_value(c, "amount") == "-", 30, "the minus typed")
+        page.click_field("price")
+        self.notice(c, "The value entered does not match the format of the field [ amount ]")
+        wait_until(lambda: self.focus(c) == "price", 30, "the keyboard on the price")
+        c.call("ui.type", {"text": "12.5"})
+        wait_until(lambda: self.editor_value(c, "price") == "12.5", 30, "the price typed")
+        frames_drawn(c, 3)
+        self.assertEqual(self.focus(c), "price", "the price keeps the keyboard")
+        self.assertEqual(c.find("amount", "TextInput"), [], "no editor on the amount")
+        # Tab goes on as usual, and Save runs.
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "amount", 30, "Tab to the amount")
+        wait_until(lambda: self.editor_value(c, "amount") == "3", 30, "the last good amount")
+        self.key(c, "Escape")
+        self.key(c, "Escape")
+        fields = self.saved(c)
+        self.assertEqual(fields["amount"]["value"], "u:3")
+        self.assertEqual(fields["price"]["value"], "u:12.5")
+        dumped = self.dump_fields()
+        self.assertEqual((dumped["amount"], dumped["price"]), ("3", "12.5"))
+        # Refused on Enter, the field keeps the keyboard at its last good value, selected.
+        page.click_field("price")
+        wait_until(lambda: self.focus(c) == "price", 30, "the price field")
+        self.key(c, "A", "ctrl")
+        c.call("ui.type", {"text": "."})
+        self.key(c, "Enter")
+        self.notice(c, "does not match the format of the field [ price ]")
+        wait_until(lambda: self.editor_value(c, "price") == "12.5", 30, "the price back")
+        self.assertEqual(self.focus(c), "price")
+        c.call("ui.type", {"text": "4"})  # over the selected value
+        wait_until(lambda: self.editor_value(c, "price") == "4", 30, "the new price")
+        # A command while refused typing is open says why it waits, once; the field is back at
+        # its last good value and the command runs when given again.
+        self.key(c, "A", "ctrl")
+        c.call("ui.type", {"text": "-"})
         self.key(c, "S", "command", "shift")
-        self.notice(c, "Save as… didn't run: Fill in amount failed")
+        self.notice(c, "Save as… didn't run: Fill in price failed")
         self.assertIsNone(c.call("ui.state")["dialog"])
+        wait_until(lambda: self.editor_value(c, "price") == "12.5", 30, "the price back again")
         self.key(c, "Escape")
         page.click_field("name")
         c.call("ui.type", {"text": "Grace"})
@@ -475,6 +555,66 @@ class FormFilling(unittest.TestCase):
         c.call("ui.command", {"id": "edit.undo"})
         self.notice(c, "Undid Fill in name")
         self.assertIsNone(self.saved(c)["name"]["value"])
+        self.assertEqual(self.saved(c)["price"]["value"], "u:12.5")
+
+    def test_number_fields_keep_letters_out_and_an_empty_product_is_empty(self):
+        c, _ = self.start(self.path)
+        self.assertTrue(show_tab(c, "Form fields", "Fields"))
+        frames_drawn(c, 3)
+        page = Page(c)  # the panel moved the page
+        page.click_field("price")
+        wait_until(lambda: self.focus(c) == "price", 30, "the price field")
+        self.type_keys(c, "7.5x9")
+        wait_until(lambda: self.editor_value(c, "price") == "7.59", 30,
+                   lambda: f"7.59 in the editor (now {self.editor_value(c, 'price')!r})")
+        # What comes in at once, as a paste does, is checked as a whole.
+        c.call("ui.type", {"text": "1a"})
+        frames_drawn(c, 3)
+        self.assertEqual(self.editor_value(c, "price"), "7.59")
+        c.call("ui.type", {"text": "12"})
+        wait_until(lambda: self.editor_value(c, "price") == "7.5912", 30, "digits at once")
+        self.key(c, "Tab")
+        wait_until(lambda: panel_value(c, "prd") == "7.5912", 60,
+                   lambda: f"the product of one amount (now {panel_value(c, 'prd')!r})")
+        self.key(c, "Escape")
+        self.key(c, "Escape")
+        # Every field but the name reset: the product of nothing is empty, not 1.
+        self.press(c, page, "keep")
+        wait_until(lambda: panel_value(c, "price") is None, 60, "the price reset")
+        frames_drawn(c, 3)
+        self.assertIsNone(panel_value(c, "prd"), "an empty product")
+        fields = self.saved(c)
+        self.assertIn(fields["prd"]["value"], (None, "u:"))
+        self.assertIsNone(self.dump_fields().get("prd"))
+
+    def test_a_drop_down_that_takes_typed_text_saves_it(self):
+        c, page = self.start(self.path)
+        page.click_field("fruit")
+        wait_until(lambda: self.focus(c) == "fruit", 30, "the fruit field")
+        wait_until(lambda: self.editor_value(c, "fruit") == "Apple", 30, "its value in an editor")
+        wait_for_one(c, "Cherry", "Button")  # the options are still offered
+        self.key(c, "A", "ctrl")
+        c.call("ui.type", {"text": "zzz"})
+        wait_until(lambda: self.editor_value(c, "fruit") == "zzz", 30, "the typed value")
+        frames_drawn(c, 3)
+        shoot_themes(c, "form-typed-choice")
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the typed value committed")
+        fields = self.saved(c)
+        self.assertEqual(fields["fruit"]["value"], "u:zzz")
+        self.assertEqual(self.dump_fields()["fruit"], "zzz")
+        text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", self.path, "1"],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertIn("zzz", text, "the fresh appearance shows it")
+        # The pointer on an option chooses it as in any drop-down; the editor lets it.
+        page.click_field("fruit")
+        wait_until(lambda: self.editor_value(c, "fruit") == "zzz", 30, "the typed value again")
+        x0, y0, x1, y1 = wait_for_one(c, "Cherry", "Button")["rect"]
+        c.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+        frames_drawn(c, 3)
+        wait_until(lambda: self.focus(c) is None, 30, "the option chosen")
+        self.assertEqual(self.saved(c)["fruit"]["value"], "u:Cherry")
+        self.assertEqual(self.dump_fields()["fruit"], "Cherry")
 
     def test_the_button_picture_is_read_safely_from_the_chosen_file(self):
         env, script, log = scripted_dialogs(self.folder)

@@ -253,8 +253,10 @@ struct Session {
   // What the named text field's keystroke scripts make of one change typed into it, before the
   // value is committed: `value` the text before the change, `change` the typed text replacing
   // its characters from `sel_start` to `sel_end` (counted in UTF-16 units, as scripts count).
-  // Without a keystroke script, with JavaScript turned off or when the script fails, the change
-  // stands; what the script said waits in the document's script output.
+  // A field's native number or percent format refuses a change that leaves no number being
+  // typed (`folvex_forms::af::typing_fits`). Without a keystroke script, with JavaScript turned
+  // off or when the script fails, the change stands; what the script said waits in the
+  // document's script output.
   struct Keystroke {
     bool rc = true;      // false: the keystroke is refused
     std::string change;  // the text to put in place of the typed change

@@ -16,6 +16,10 @@ std::string format_value(const Format &format, std::string_view value);
 // The value text to store, or the message refusing it.
 std::expected<std::string, std::string> keystroke(const Format &format, std::string_view field,
                                                   std::string_view value);
+// Whether a value being typed (not yet committed) can still become a value of the format: a
+// number or percent field takes a sign, digits and one decimal mark of its style; the other
+// formats are checked only when the value is committed.
+bool typing_fits(const Format &format, std::string_view value);
 // The message refusing a value outside the range; none when it passes.
 std::optional<std::string> validate(const Validate &validate, std::string_view value);
 

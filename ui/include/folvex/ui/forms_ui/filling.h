@@ -31,11 +31,22 @@ Fields fields_of(FormView& form, const folvex_engine::Document& doc);
 // The first field of that full name, or none.
 const folvex_forms::Field* find_field(Fields fields, std::string_view name);
 
-// A focus on the field's widget, its text and selection taken from the field's values.
+// Whether the field is a drop-down that takes typed text as its value (the Edit flag): it is
+// filled in an editor, its options listed beside it.
+bool types_choice(const folvex_forms::Field& field);
+// The text a field's editor shows for its value: a typed drop-down's option as it is shown.
+std::string editor_text(const folvex_forms::Field& field);
+
+// A focus on the field's widget, its text and selection taken from the field's values (a
+// drop-down's text is its option's shown text).
 Focus open_focus(const folvex_forms::Field& field, std::size_t widget);
 
+// The focus on a field whose typing was refused: its last good value as the document holds it,
+// selected, the editor taking the keyboard; none when the field is gone.
+std::optional<Focus> refocus(const Focus& refused, Fields fields);
+
 // The "Fill in {}" edit the focus's typing makes; none when nothing changed or the field is
-// not a text field or a multiple-selection list.
+// not a text field, a drop-down that takes typed text or a multiple-selection list.
 std::optional<folvex_engine::Edit> draft_edit(const Focus& focus, Fields fields);
 
 // Takes the focus out of the view; its edit (if any) is returned for the queued slot and the

@@ -56,6 +56,10 @@ struct Focus {
                                 // field keeps the keyboard
   bool editor_closed = false;   // Escape closed the text editor, the value as it was; the field
                                 // keeps the keyboard
+  bool reload = false;          // the text was set anew under an open editor: the toolkit
+                                // takes it afresh instead of its own copy
+  bool on_options = false;      // a press on a typed drop-down's options took the keyboard from
+                                // its editor, which takes it back when no option was chosen
   // The field's values when the focus opened: what the user typed is told from what the
   // document came to hold meanwhile (a script of the fill committed before it).
   std::vector<std::string> opened;
