@@ -12,14 +12,17 @@ namespace sign_actions {
 using K = Dialog::Kind;
 
 // A signing the document's security settings refuse is refused as it starts, before the area,
-// the ID and its password are asked for.
+// the ID and its password are asked for. Only a document opened without its permissions password
+// refuses it, so the refusal asks for that password too.
 bool signing_refused(FolvexApp& app, bool certify) {
   const canvas::DocView* view = app.active();
   const auto* record = view ? app.session.find(view->doc) : nullptr;
   if (!record || !record->editor) return false;
   const auto refused = sign_ui::signing_refusal(record->editor->doc.security.get(), true, certify);
-  if (refused) app.notify_tr(*refused);
-  return refused.has_value();
+  if (!refused) return false;
+  app.notify_tr(*refused);
+  app.ask_permissions_password();
+  return true;
 }
 
 void signature_box(FolvexApp& app, Call& call) {

@@ -64,7 +64,8 @@ void registry_menu(FolvexApp& app, w::Frame& frame, std::string_view menu) {
     }
     const std::string keys =
         spec.shortcut ? shortcut_label(ImGui::GetCurrentContext(), *spec.shortcut) : std::string();
-    const bool enabled = !app.refusal(spec.id).has_value();
+    // An entry the permissions password would allow can be chosen: it asks for the password.
+    const bool enabled = !app.refusal(spec.id).has_value() || app.owner_rights_would_allow(spec.id);
     ImGui::PushID(spec.id.data(), spec.id.data() + spec.id.size());
     if (widgets::menu_item(frame, label.c_str(), keys.empty() ? nullptr : keys.c_str(), false,
                            enabled))
