@@ -1,7 +1,8 @@
-// The open-password prompt: the protected document's name, a masked field, the last error, and
-// Open / Cancel. The field holds the keyboard focus while the prompt is the topmost modal, so
-// that keys typed into a dialog above it never land in the hidden field. Escape or a click on
-// the backdrop cancels.
+// The password prompts: the open-password prompt (the protected document's name, a masked field,
+// the last error, and Open / Cancel) and the permissions-password prompt of an open document,
+// drawn alike. The field holds the keyboard focus while the prompt is the topmost modal, so that
+// keys typed into a dialog above it never land in the hidden field. Escape or a click on the
+// backdrop cancels.
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>

@@ -177,6 +177,17 @@ class OwnerRights(unittest.TestCase):
         self.assertEqual(entries["print.dialog"]["reason"], PRINT_REFUSED)
         for command in ACCESSIBILITY:
             self.assertTrue(entries[command]["enabled"], command)
+        # File > Print looks disabled and still asks; cancelled, nothing changes.
+        self.c.click_widget("Menu", "Button")
+        file_menu = wait_for_one(self.c, "File", "MenuItem")
+        x0, y0, x1, y1 = file_menu["rect"]
+        self.c.call("ui.move", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+        self.c.click_widget("Print\u2026", "MenuItem")
+        wait_until(lambda: self.prompt() is not None, waiting_for="the prompt from the menu")
+        self.c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: self.prompt() is None, waiting_for="the prompt cancelled")
+        self.assertIsNone(state(self.c)["dialog"])
+        self.assertFalse(commands(self.c)["print.dialog"]["enabled"])
         # The channel runs none of them: the export asks for the password instead.
         self.assertEqual(self.c.call("ui.command", {"id": "export.text"}),
                          {"asks": "permissions password", "command": "export.text"})
