@@ -52,6 +52,11 @@ RuleTest rule_test(Enable enable) {
   case Rule::Document:
   case Rule::CoverPage:
     return {.document = true};
+  // A document too large to edit keeps its rights unread: these then pass.
+  case Rule::Copy:
+    return {.document = true, .any_of = permission::copy};
+  case Rule::Print:
+    return {.document = true, .any_of = permission::print};
   case Rule::Organize:
     return {.document = true, .editor = true, .any_of = permission::assemble | permission::modify};
   case Rule::Modify:

@@ -100,7 +100,10 @@ std::optional<std::string_view> certification_refuses_signing(const Document &re
   return std::nullopt;
 }
 
-bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active) {
+namespace {
+
+bool enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active,
+             bool owner_rights) {
   const RuleTest test = rule_test(spec.enable);
   if (!test.document) {
     return true;
@@ -110,17 +113,29 @@ bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<D
     return false;
   }
   if (!test.editor) {
-    return true;
+    return owner_rights || !record->editor ||
+           permission_test(record->editor->doc.security.get(), test);
   }
   if (!record->editor) {
     return false;
   }
   const Editor &editor = *record->editor;
-  if (!permission_test(editor.doc.security.get(), test) ||
+  if ((!owner_rights && !permission_test(editor.doc.security.get(), test)) ||
       certification_refusal(spec.enable, *record)) {
     return false;
   }
   return condition_holds(test.condition, spec.enable, *record, editor);
+}
+
+} // namespace
+
+bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active) {
+  return enabled(spec, session, active, false);
+}
+
+bool is_enabled_with_owner_rights(const CommandSpec &spec, const Session &session,
+                                  std::optional<DocId> active) {
+  return enabled(spec, session, active, true);
 }
 
 std::string current_label(const CommandSpec &spec, const Session &session,

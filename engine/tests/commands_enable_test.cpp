@@ -81,6 +81,8 @@ enum class Situation {
   UserNoAccessibility, // RC4 128-bit, everything but extraction for accessibility
   History,             // plain, with undo and redo entries
   UserHistory,         // nothing modifiable, with an undo entry
+  UserNoCopyNoPrint,   // AES-256, no copying and no printing, opened with the user password
+  OwnerNoCopyNoPrint,  // the same file opened with the owner password
 };
 
 const char *name_of(Situation situation) {
@@ -115,6 +117,10 @@ const char *name_of(Situation situation) {
     return "undo and redo entries";
   case Situation::UserHistory:
     return "user password, nothing modifiable, an undo entry";
+  case Situation::UserNoCopyNoPrint:
+    return "user password, no copying or printing";
+  case Situation::OwnerNoCopyNoPrint:
+    return "owner password, no copying or printing";
   }
   return "?";
 }
@@ -150,6 +156,9 @@ protected:
          encrypt(plain, {"128", "--use-aes=n", "--accessibility=n"}), "u");
     open(Situation::History, plain);
     open(Situation::UserHistory, no_changes, "u");
+    const std::string no_copy = encrypt(plain, {"256", "--extract=n", "--print=none"});
+    open(Situation::UserNoCopyNoPrint, no_copy, "u");
+    open(Situation::OwnerNoCopyNoPrint, no_copy, "o");
 
     ASSERT_TRUE(record(Situation::ReadOnly).read_only_reason.has_value());
     auto &decrypting = *record(Situation::OwnerDecrypting).editor;
@@ -299,6 +308,20 @@ TEST_F(CommandsEnableTest, RulesFollowTheActiveDocument) {
       {"file.revert", UserHistory, true},
       {"edit.undo", ReadOnly, false},
       {"edit.undo", NoDocument, false},
+      // Copy and Print: their permission, and a document without an editable state keeps them.
+      {"export.text", Plain, true},
+      {"export.text", NoDocument, false},
+      {"export.text", ReadOnly, true},
+      {"export.text", UserNoChanges, true},
+      {"export.text", UserNoCopyNoPrint, false},
+      {"export.text", OwnerNoCopyNoPrint, true},
+      {"export.all_images", UserNoCopyNoPrint, false},
+      {"edit.snapshot", UserNoCopyNoPrint, false},
+      {"print.dialog", UserNoCopyNoPrint, false},
+      {"print.dialog", OwnerNoCopyNoPrint, true},
+      {"print.dialog", UserNoChanges, true},
+      // Extraction for accessibility is a right of its own.
+      {"a11y.check", UserNoCopyNoPrint, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " / " << name_of(c.situation));
@@ -314,7 +337,8 @@ TEST_F(CommandsEnableTest, WithoutAnEditableDocumentOnlyTheDocumentFreeRulesPass
     SCOPED_TRACE(spec.id);
     const Rule rule = spec.enable.rule();
     const bool always = rule == Rule::Always;
-    const bool document = always || rule == Rule::Document || rule == Rule::CoverPage;
+    const bool document = always || rule == Rule::Document || rule == Rule::CoverPage ||
+                          rule == Rule::Copy || rule == Rule::Print;
     EXPECT_EQ(commands::is_enabled(spec, session_, active(Situation::NoDocument)), always);
     EXPECT_EQ(commands::is_enabled(spec, session_, active(Situation::UnknownId)), always);
     EXPECT_EQ(commands::is_enabled(spec, session_, active(Situation::ReadOnly)), document);

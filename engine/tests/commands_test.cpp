@@ -76,12 +76,15 @@ TEST(EnableRules, AskWhatEachRuleNeeds) {
     Enable enable;
     RuleTest expected;
   };
-  constexpr std::uint32_t assemble = 1024, modify = 8, annotate = 32, fill_forms = 256;
+  constexpr std::uint32_t assemble = 1024, modify = 8, annotate = 32, fill_forms = 256, copy = 16,
+                          print = 4;
   constexpr std::uint32_t all = 0xF3C;
   const std::vector<Case> cases = {
       {"Always", Enable::Always, {false, false, 0, 0, Condition::None}},
       {"Document", Enable::Document, {true, false, 0, 0, Condition::None}},
       {"CoverPage", Enable::CoverPage, {true, false, 0, 0, Condition::None}},
+      {"Copy", Enable::Copy, {true, false, copy, 0, Condition::None}},
+      {"Print", Enable::Print, {true, false, print, 0, Condition::None}},
       {"Organize", Enable::Organize, {true, true, assemble | modify, 0, Condition::None}},
       {"Modify", Enable::Modify, {true, true, modify, 0, Condition::None}},
       {"Annotate", Enable::Annotate, {true, true, annotate, 0, Condition::None}},
@@ -131,7 +134,8 @@ TEST(EnableRules, OnlyAlwaysEntriesNeedNoDocument) {
     const auto rule = spec.enable.rule();
     EXPECT_EQ(test.document, rule != Enable::Rule::Always) << spec.id;
     EXPECT_EQ(test.editor, rule != Enable::Rule::Always && rule != Enable::Rule::Document &&
-                               rule != Enable::Rule::CoverPage)
+                               rule != Enable::Rule::CoverPage && rule != Enable::Rule::Copy &&
+                               rule != Enable::Rule::Print)
         << spec.id;
     if (!test.document) {
       without_document.push_back(spec.id);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "actions.h"
+#include "folvex/engine/commands.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/sign_ui/signing.h"
 
@@ -12,14 +13,17 @@ namespace sign_actions {
 using K = Dialog::Kind;
 
 // A signing the document's certification or security settings refuse is refused as it starts,
-// before the area, the ID and its password are asked for.
+// before the area, the ID and its password are asked for. A refusal of the security settings
+// comes only from a document opened without its permissions password, so it asks for that too.
 bool signing_refused(FolvexApp& app, bool certify) {
   const canvas::DocView* view = app.active();
   const auto* record = view ? app.session.find(view->doc) : nullptr;
   if (!record || !record->editor) return false;
   const auto refused = sign_ui::signing_refusal(*record, true, certify);
-  if (refused) app.notify_tr(*refused);
-  return refused.has_value();
+  if (!refused) return false;
+  app.notify_tr(*refused);
+  if (!folvex_engine::commands::certification_refuses_signing(*record)) app.ask_permissions_password();
+  return true;
 }
 
 void signature_box(FolvexApp& app, Call& call) {

@@ -171,7 +171,9 @@ void keys(FolvexApp& app, Frame& frame) {
     if (dialogs::close_prompt_topmost(app)) close_prompt_keys(app, frame);
     return;
   }
-  if (app.link_prompt || app.password_prompt || app.dialog || app.update_window_open) return;
+  if (app.link_prompt || app.password_prompt || app.owner_prompt || app.dialog ||
+      app.update_window_open)
+    return;
   const canvas::DocView* view = app.active();
   if (view && app.area_selecting == view->doc && frame.consume_key(w::Key::Escape)) {
     app.area_selecting.reset();

@@ -51,8 +51,9 @@ void close_request(FolvexApp& app, w::Frame& frame) {
 }
 
 void view_activity(FolvexApp& app, w::Frame& frame) {
-  const bool dialogs = app.link_prompt || app.password_prompt || app.close_prompt || app.dialog ||
-                       app.update_window_open || app.palette_open;
+  const bool dialogs = app.link_prompt || app.password_prompt || app.owner_prompt ||
+                       app.close_prompt || app.dialog || app.update_window_open ||
+                       app.palette_open;
   const bool blocked = dialogs || !frame.input().focused;
   const canvas::DocView* active = app.active();
   if (active && (app.fronted.empty() || app.fronted.back() != active->doc)) {

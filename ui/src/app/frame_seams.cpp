@@ -51,6 +51,11 @@ void canvas_shortcuts(FolvexApp& app, Frame& frame) {
                       view->form.focus.has_value();
   const auto copied = canvas::shortcuts(*view, frame, typing);
   if (!copied) return;
+  // The selection is the document's content: its security settings may keep it in.
+  if (auto refused = app.copy_refusal(view->doc)) {
+    app.notify_tr(*refused);
+    return;
+  }
   const std::string text = canvas::copied_text(*copied);
   // The system clipboard gives up an earlier snapshot for it; our text fields paste from there.
   if (const auto put = folvex_platform::clipboard_image::set_text(text); !put)

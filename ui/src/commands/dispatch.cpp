@@ -5,6 +5,7 @@
 
 #include "actions/actions.h"
 
+#include "folvex/crypt/handler.h"
 #include "folvex/engine/commands.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
@@ -17,6 +18,10 @@ namespace engine_commands = folvex_engine::commands;
 using Rule = engine_commands::Enable::Rule;
 
 namespace {
+
+constexpr const char* copying_refused =
+    "The document's security settings don't allow copying its content; open it with the "
+    "permissions password to copy it";
 
 std::optional<folvex_engine::DocId> active_doc(const FolvexApp& app) {
   if (!app.active_view || *app.active_view >= app.views.size()) return std::nullopt;
@@ -78,6 +83,12 @@ std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpe
     case Rule::Redo: return "Nothing to redo";
     case Rule::CoverPage:
       return tab ? "Switch to two-page view first to show the cover page" : open_first;
+    case Rule::Copy:
+      return tab ? copying_refused : open_first;
+    case Rule::Print:
+      return tab ? "The document's security settings don't allow printing; open it with the "
+                   "permissions password to print it"
+                 : open_first;
   }
   return open_first;
 }
@@ -106,6 +117,27 @@ std::optional<std::string> FolvexApp::refusal(std::string_view id) const {
   if (rule == Rule::CoverPage && views[*active_view].layout != canvas::PageLayout::TwoUp)
     return std::string("Switch to two-page view first to show the cover page");
   return std::nullopt;
+}
+
+bool FolvexApp::owner_rights_would_allow(std::string_view id) const {
+  const engine_commands::CommandSpec* spec = engine_commands::find(id);
+  const auto doc = active_doc(*this);
+  if (!spec || !doc || combine_showing(*this)) return false;
+  const auto* record = session.find(*doc);
+  if (!record || !record->editor || !record->editor->doc.security ||
+      !record->editor->doc.security->restricted)
+    return false;
+  return !engine_commands::is_enabled(*spec, session, doc) &&
+         engine_commands::is_enabled_with_owner_rights(*spec, session, doc);
+}
+
+std::optional<std::string> FolvexApp::copy_refusal(folvex_engine::DocId doc) const {
+  const auto* record = session.find(doc);
+  if (!record || !record->editor ||
+      engine_commands::permission_test(record->editor->doc.security.get(),
+                                       engine_commands::rule_test(engine_commands::Enable::Copy)))
+    return std::nullopt;
+  return std::string(copying_refused);
 }
 
 void FolvexApp::report_held_back(std::string_view command_id) {
@@ -152,7 +184,9 @@ bool FolvexApp::execute_unguarded(std::string_view id) {
   if (!engine_commands::find(id)) return false;
   settle_for_command(id);
   if (auto refused = refusal(id)) {
-    notify_tr(*refused);
+    // What the permissions password would allow is offered instead of only refused.
+    if (owner_rights_would_allow(id)) ask_permissions_password();
+    else notify_tr(*refused);
     return false;
   }
   if (executor) {

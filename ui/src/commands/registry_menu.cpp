@@ -64,11 +64,19 @@ void registry_menu(FolvexApp& app, w::Frame& frame, std::string_view menu) {
     }
     const std::string keys =
         spec.shortcut ? shortcut_label(ImGui::GetCurrentContext(), *spec.shortcut) : std::string();
-    const bool enabled = !app.refusal(spec.id).has_value();
+    const auto refused = app.refusal(spec.id);
+    // An entry the permissions password would allow looks disabled and says why, but can be
+    // chosen: it asks for the password.
+    const bool asks = refused && app.owner_rights_would_allow(spec.id);
     ImGui::PushID(spec.id.data(), spec.id.data() + spec.id.size());
+    if (asks) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     if (widgets::menu_item(frame, label.c_str(), keys.empty() ? nullptr : keys.c_str(), false,
-                           enabled))
+                           !refused || asks))
       clicked = spec.id;
+    if (asks) {
+      ImGui::PopStyleColor();
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::t(*refused)).c_str());
+    }
     ImGui::PopID();
   }
   // Run after the whole menu is drawn, so the items of this frame all show one state.

@@ -292,6 +292,12 @@ class AppHost final : public Host {
     s["notice"] = app_.toast ? json::Value(app_.toast->text) : json::Value(nullptr);
     s["palette_open"] = json::Value(app_.palette_open);
     s["password_prompt"] = json::Value(app_.password_prompt.has_value());
+    s["permissions_prompt"] =
+        app_.owner_prompt ? json::Value(json::Object{
+                                {"message", app_.owner_prompt->message
+                                                ? json::Value(*app_.owner_prompt->message)
+                                                : json::Value(nullptr)}})
+                          : json::Value(nullptr);
     auto notice = app_.combine_notice();
     if (!notice) notice = app_.accessibility_notice();
     s["progress"] = notice ? json::Value(notice->text) : json::Value(nullptr);
@@ -309,7 +315,14 @@ class AppHost final : public Host {
     if (!commands::find(id))
       return std::unexpected(fmt::format("unknown command {} (see ui.commands)", in_quotes(id)));
     app_.settle_for_command(id);
-    if (app_.refusal(id)) return std::unexpected(fmt::format("{} is disabled right now", id));
+    if (app_.refusal(id)) {
+      // As the menus do: what the permissions password would allow asks for it instead.
+      if (!app_.owner_rights_would_allow(id))
+        return std::unexpected(fmt::format("{} is disabled right now", id));
+      app_.execute(id);
+      return json::Value(json::Object{{"asks", json::Value("permissions password")},
+                                      {"command", json::Value(id)}});
+    }
     app_.execute(id);
     return json::Value(json::Object{{"ran", json::Value(id)}});
   }

@@ -1,7 +1,7 @@
 // The dialog hub's frame: whatever is pending shows, in a fixed order (the password prompt, the
-// save-before-close prompt, the open-link prompt, the update dialog, the active dialog), each
-// begun inside the modal below it, so a later one lies above the earlier ones and only the
-// topmost is asked about Escape and the backdrop. What each answered is carried out in the same
+// save-before-close prompt, the open-link prompt, the update dialog, the active dialog, the
+// permissions-password prompt), each begun inside the modal below it, so a later one lies above
+// the earlier ones and only the topmost is asked about Escape and the backdrop. What each answered is carried out in the same
 // order once every modal of the frame has ended.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -34,7 +34,7 @@ struct Layer {
 
 bool is_hub_modal(std::string_view name) {
   for (const char* id : {prompts::password_id, prompts::save_id, prompts::link_id,
-                         prompts::update_id, active_dialog_id})
+                         prompts::update_id, active_dialog_id, prompts::owner_password_id})
     if (name == id) return true;
   return false;
 }
@@ -42,7 +42,7 @@ bool is_hub_modal(std::string_view name) {
 // Closes the hub's modals that are open at a level no longer theirs: one whose prompt was
 // answered elsewhere (a key, the automation channel) or a dialog reset by an opener. Left open
 // without being begun, a modal would still block the window beneath it.
-void close_stale(const std::array<Layer, 5>& layers, std::size_t count) {
+void close_stale(const std::array<Layer, 6>& layers, std::size_t count) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const int base = g.BeginPopupStack.Size;
   for (int level = base; level < g.OpenPopupStack.Size; ++level) {
@@ -90,7 +90,7 @@ std::string yes(bool flag) { return std::string(i18n::t(flag ? "Yes" : "No")); }
 void show(FolvexApp& app, w::Frame& frame) {
   // What is pending, bottom to top. The save prompt needs a tab to ask about; without one the
   // close request is answered here and now.
-  std::array<Layer, 5> layers;
+  std::array<Layer, 6> layers;
   std::size_t count = 0;
   if (app.password_prompt)
     layers[count++] = {prompts::password_id, prompts::password_width,
@@ -108,6 +108,9 @@ void show(FolvexApp& app, w::Frame& frame) {
   if (active.pending())
     layers[count++] = {active_dialog_id, active.width(),
                        [&](bool top) { return active.draw(frame, top); }};
+  if (app.owner_prompt)
+    layers[count++] = {prompts::owner_password_id, prompts::owner_password_width,
+                       [&](bool top) { return prompts::owner_password(app, frame, top); }};
   close_stale(layers, count);
   // Each begins inside the one below, so the toolkit stacks them; they end innermost first.
   for (std::size_t i = 0; i < count; ++i) {

@@ -206,6 +206,7 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.confirm.compare_files) app.run_compare();
   // 21, 22. A command and a revision run after closing, so either may open another dialog.
   if (out.command) app.execute(*out.command);
+  if (out.permissions_password) app.ask_permissions_password();
   if (out.revision) app.open_revision(*out.revision);
   // 23. The alternate texts as one undo step; a closed dialog lets go of its draft (and the
   // preview's renderer) either way.

@@ -135,6 +135,11 @@ void props_security(Frame& frame, const theme::Tokens& t, const folvex_engine::D
     props_command(frame, "Change settings\u2026", "protect.password", out);
     ImGui::SameLine();
     props_command(frame, "Remove security", "protect.remove", out);
+  } else if (record.editor && !unrestricted && !security->changed_unsaved) {
+    // The restrictions bind only until the permissions password is given.
+    props_empty_label(frame);
+    if (widgets::pill_button(frame, i18n::t("Enter permissions password\u2026"), false).clicked)
+      out.permissions_password = true;
   }
   props_row(frame, t, "Printing", props_tr(printing_text(unrestricted, security->permissions)));
   for (const auto& row : permission_rows)

@@ -233,7 +233,9 @@ std::optional<folvex_engine::DocId> active_doc(const FolvexApp& app) {
 
 bool command_enabled(const commands::CommandSpec& spec, const FolvexApp& app,
                      std::optional<folvex_engine::DocId> active) {
-  bool enabled = commands::is_enabled(spec, app.session, active);
+  // What the permissions password would allow can be chosen: it asks for the password.
+  bool enabled = commands::is_enabled(spec, app.session, active) ||
+                 app.owner_rights_would_allow(spec.id);
   if (enabled && spec.enable.rule() == commands::Enable::Rule::CoverPage) {
     enabled = cover_page_enabled(app);
   }

@@ -239,6 +239,8 @@ class SignVerdicts(TrustingSessionCase):
         wait_until(lambda: self.c.call("ui.state")["notice"] == wanted, 60, "the refusal")
         state = self.c.call("ui.state")
         self.assertIsNone(state["dialog"])
+        # The permissions password that would allow it is asked for.
+        self.assertIsNotNone(state["permissions_prompt"])
         frames_drawn(self.c, 3)
         theme_shots(self.c, SHOTS, "sign-refused-at-start")
 

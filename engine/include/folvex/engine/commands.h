@@ -39,7 +39,7 @@ struct Shortcut {
   friend constexpr bool operator==(const Shortcut &, const Shortcut &) = default;
 };
 
-// The enable rule of a command: one of fifteen rules, HasMark with the kind of mark it needs.
+// The enable rule of a command: one of seventeen rules, HasMark with the kind of mark it needs.
 // Used as Enable::Document or Enable::HasMark(folvex_edit::MarkKind::Watermark).
 class Enable {
 public:
@@ -59,6 +59,8 @@ public:
     Undo,
     Redo,
     CoverPage,
+    Copy,  // the document's content may be copied out of it
+    Print, // the document may be printed
   };
 
   static const Enable Always;
@@ -76,6 +78,8 @@ public:
   static const Enable Undo;
   static const Enable Redo;
   static const Enable CoverPage;
+  static const Enable Copy;
+  static const Enable Print;
 
   constexpr Rule rule() const { return rule_; }
   // The kind of mark that HasMark needs; none for every other rule.
@@ -111,6 +115,8 @@ inline constexpr Enable Enable::Unsecure{Rule::Unsecure};
 inline constexpr Enable Enable::Undo{Rule::Undo};
 inline constexpr Enable Enable::Redo{Rule::Redo};
 inline constexpr Enable Enable::CoverPage{Rule::CoverPage};
+inline constexpr Enable Enable::Copy{Rule::Copy};
+inline constexpr Enable Enable::Print{Rule::Print};
 
 // One entry of the command table.
 struct CommandSpec {
@@ -203,6 +209,10 @@ std::optional<std::string_view> certification_refuses_signing(const Document &re
 // record with that id; none when the id is absent or unknown). Takes no locks and, except for
 // the Unsecure rule, allocates nothing.
 bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active);
+// Whether the entry could run if the active document had been opened with its owner password:
+// is_enabled with the permission test passed.
+bool is_enabled_with_owner_rights(const CommandSpec &spec, const Session &session,
+                                  std::optional<DocId> active);
 // The English text to show for the entry: "Undo {}" and "Redo {}" with the label of the newest
 // entry of the active document's undo or redo list, otherwise a copy of the entry's label.
 std::string current_label(const CommandSpec &spec, const Session &session,

@@ -154,6 +154,11 @@ struct Session {
   std::expected<std::string, EditError> redo(DocId id);
   // Goes back to the file as opened or last saved; the undo and redo lists are emptied.
   std::expected<void, EditError> revert(DocId id);
+  // Gives a document opened without owner rights the rights of its permissions password: true
+  // when the password is the file's owner password (the document's restrictions then no longer
+  // apply, and saving or reverting reads the file with it), false when it is not (nothing
+  // changes). A document that is not restricted answers true at once.
+  std::expected<bool, EditError> grant_owner_rights(DocId id, const std::string &password);
   // Takes the open password of the editor's keys into the record and its render settings.
   void adopt_keys(Document &record);
 

@@ -118,6 +118,15 @@ struct PageClip {
   folvex_cos::bytes::SharedBuffer bytes;
 };
 
+// The permissions-password prompt of an open document opened without owner rights.
+struct OwnerPrompt {
+  folvex_engine::DocId doc;
+  std::string name;
+  std::string password;                // typed so far
+  std::optional<std::string> message;  // "Incorrect password. Try again." after a wrong one
+  bool field_focus_due = true;         // the field takes the keyboard focus when next on top
+};
+
 class FolvexApp {
  public:
   static FolvexApp make();
@@ -188,6 +197,7 @@ class FolvexApp {
   std::uint64_t dialog_generation = 0;
   std::optional<PasswordPrompt> password_prompt;
   std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
+  std::optional<OwnerPrompt> owner_prompt;
   std::optional<std::pair<std::string, UrlRequester>> link_prompt;
   // The save-before-close prompt, while it is open.
   std::optional<ClosePrompt> close_prompt;
@@ -618,6 +628,12 @@ class FolvexApp {
                                             std::optional<std::string> password, bool focus);
   // Answers the password prompt; none cancels it. The next waiting prompt then shows.
   void submit_password(std::optional<std::string> password);
+  // Asks for the active document's permissions password. Once it is given, the commands it
+  // allows are enabled; none of them runs by itself.
+  void ask_permissions_password();
+  // Answers the permissions-password prompt; none cancels it. A wrong password keeps the prompt
+  // with "Incorrect password. Try again." and changes nothing.
+  void submit_permissions_password(std::optional<std::string> password);
   // A document opens at its first page; the rest of its summary (comments, bookmarks, fields,
   // links, …) follows. The side panel a focused opening would choose from them waits for it.
   std::vector<folvex_engine::DocId> panel_choice_waits;
@@ -806,6 +822,12 @@ class FolvexApp {
   bool execute_unguarded(std::string_view id);
   // The English text that refuses the command now; none when it may run or is unknown.
   std::optional<std::string> refusal(std::string_view id) const;
+  // Whether the command is refused only because the active document was opened without its
+  // permissions password, so that giving it would let the command run.
+  bool owner_rights_would_allow(std::string_view id) const;
+  // Why the document's content may not be copied out of it (its security settings, for a
+  // document opened without its permissions password); none when it may.
+  std::optional<std::string> copy_refusal(folvex_engine::DocId doc) const;
   void attachment_action(folvex_engine::DocId id, std::size_t index, bool open);
   void request_document_url(std::string_view address, UrlRequester requester);
   // The toast of a form's submit (a button's, when named): Folvex sends nothing, and the address

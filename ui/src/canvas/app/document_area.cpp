@@ -176,8 +176,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     return;
   }
   if (!(app.dialog && app.dialog->kind == Dialog::Kind::Print)) view.print_tex.clear();
-  const bool interactive =
-      !app.password_prompt && !app.dialog && !app.palette_open && !app.link_prompt;
+  const bool interactive = !app.password_prompt && !app.owner_prompt && !app.dialog &&
+                           !app.palette_open && !app.link_prompt;
   // The notice takes its height from the top before the canvas is measured.
   if (const auto notice = notices(notice_inputs(*doc, view))) {
     carry_out_notice(app, view, notice_bar(frame, *notice, view.highlight_fields));

@@ -300,6 +300,8 @@ FolvexApp::snapshot(std::size_t index, std::size_t page, std::array<float, 4> re
   const folvex_engine::Document *doc = session.find(view.doc);
   if (!doc)
     return std::unexpected("no document");
+  if (auto refused = copy_refusal(view.doc))
+    return std::unexpected(*refused);
   const float scale = zs::snapshot_scale(display_pixels_per_point, view.zoom);
   const auto area = zs::snapshot_area(rect, scale);
   if (!area)

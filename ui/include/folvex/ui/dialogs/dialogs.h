@@ -57,6 +57,7 @@ struct DialogOutcome {
   ConfirmFlags confirm;
   RecoveryChoice recovery = RecoveryChoice::None;
   bool word_list = false;  // the find-and-redact dialog asks for a word-list file
+  bool permissions_password = false;  // the Security tab asks for the permissions password
   std::optional<folvex_engine::Edit> number_pages_edit, link_edit, duplicate_field_edit,
       marks_edit;
   std::optional<sign_ui::ViewerAction> certificate;  // the certificate viewer's trust or export
