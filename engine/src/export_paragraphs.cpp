@@ -19,6 +19,7 @@ using folvex_export::Run;
 // the gap between two table cells is wider).
 constexpr double piece_gap = 0.35;
 constexpr double blank_gap = 0.2; // a gap wider than this is a blank between words
+constexpr double blank_share = 0.3; // about the width of one blank
 // Of the line's size: a piece whose baseline is this much higher, set smaller, is a raised mark.
 constexpr double raised_baseline = 0.15;
 constexpr double smaller_mark = 0.9;
@@ -73,13 +74,17 @@ struct Printed {
   bool uniform = true;
 };
 
-bool continues(const Printed &printed, const TextLine &line) {
+// A piece that begins with its own blank continues a line across a gap wider by a blank: the
+// width of the piece before, measured from the font's widths, may fall short of where the
+// writer went on.
+bool continues(const Printed &printed, const TextLine &line, bool starts_blank) {
   const auto &box = printed.box;
   const double size = std::max({printed.size, line.size, 1.0});
   const double overlap = std::min(box[3], line.bbox[3]) - std::max(box[1], line.bbox[1]);
   const double smaller = std::min(box[3] - box[1], line.bbox[3] - line.bbox[1]);
   const double gap = line.bbox[0] - box[2];
-  return overlap > smaller / 2 && gap > -0.3 * size && gap < piece_gap * size;
+  const double widest = starts_blank ? piece_gap + blank_share : piece_gap;
+  return overlap > smaller / 2 && gap > -0.3 * size && gap < widest * size;
 }
 
 std::vector<Printed> printed_lines(const std::vector<TextLine> &lines) {
@@ -89,7 +94,7 @@ std::vector<Printed> printed_lines(const std::vector<TextLine> &lines) {
     const TextLine &line = lines[i];
     Run run = run_of(line);
     if (!out.empty() && lines[out.back().lines.back()].stream == line.stream &&
-        continues(out.back(), line)) {
+        continues(out.back(), line, run.text.starts_with(' '))) {
       Printed &p = out.back();
       const double gap = line.bbox[0] - p.box[2];
       Run &last = p.runs.back();
@@ -185,6 +190,17 @@ bool joins(const Printed &upper, const Printed &lower, const std::vector<TextLin
          !(lefts && next_word_fits(upper, lower, right));
 }
 
+// Whether a line across is drawn between the two printed lines, under some of both.
+bool ruled_apart(const Printed &upper, const Printed &lower,
+                 const std::vector<folvex_export::Rule> &rules) {
+  const double left = std::max(upper.box[0], lower.box[0]);
+  const double right = std::min(upper.box[2], lower.box[2]);
+  return std::any_of(rules.begin(), rules.end(), [&](const folvex_export::Rule &r) {
+    return r.y0 == r.y1 && r.y0 < upper.box[1] + 1 && r.y0 > lower.box[3] - 1 && r.x0 < right &&
+           r.x1 > left;
+  });
+}
+
 // The right edge of the text a printed line starts in: the furthest reach of the lines around
 // it, in reading order, that start at the same left edge in its stream. The column beside it
 // and a line across the page further on have edges of their own.
@@ -233,7 +249,8 @@ Block block_of(const std::vector<Run> &runs, const folvex_edit::text::Box &box) 
 
 } // namespace
 
-std::vector<Block> paragraphs(const std::vector<TextLine> &lines) {
+std::vector<Block> paragraphs(const std::vector<TextLine> &lines,
+                              const std::vector<folvex_export::Rule> &rules) {
   const std::vector<Printed> printed = printed_lines(lines);
   std::vector<Block> out;
   std::vector<Run> runs;
@@ -252,7 +269,8 @@ std::vector<Block> paragraphs(const std::vector<TextLine> &lines) {
   };
   for (std::size_t i = 0; i < printed.size(); ++i) {
     const Printed &p = printed[i];
-    if (i > 0 && joins(printed[i - 1], p, lines, gap, right_edge(printed, lines, i - 1))) {
+    if (i > 0 && joins(printed[i - 1], p, lines, gap, right_edge(printed, lines, i - 1)) &&
+        !ruled_apart(printed[i - 1], p, rules)) {
       if (!gap)
         gap = lines[printed[i - 1].lines.front()].y - lines[p.lines.front()].y;
       Run &last = runs.back();
