@@ -172,7 +172,8 @@ const std::vector<Layout> &layouts() {
       {"ruled",
        words_in("Country Region Currency and people France Europe EUR (€) Spain Japan Asia "
                 "JPY (¥) 125 453"),
-       {"Smaller currencies follow in the next edition."},
+       {"Important: figures are in millions.", "The table below gives the figures.",
+        "Smaller currencies follow in the next edition."},
        "",
        4,
        {{"Currency and people", 2, 1}, {"Europe", 1, 2}, {"EUR (€)", 2, 2}}},

@@ -31,12 +31,25 @@ struct Joined {
 };
 
 // Positions within rule_slack of each other are one, as a border drawn by both cells beside it.
+// Each stands at the middle of its values.
 std::vector<double> positions(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   std::vector<double> out;
-  for (double v : values)
-    if (out.empty() || v - out.back() > rule_slack)
-      out.push_back(v);
+  double first = 0, sum = 0;
+  std::size_t n = 0;
+  for (double v : values) {
+    if (n > 0 && v - first > rule_slack) {
+      out.push_back(sum / static_cast<double>(n));
+      n = 0;
+      sum = 0;
+    }
+    if (n == 0)
+      first = v;
+    sum += v;
+    ++n;
+  }
+  if (n > 0)
+    out.push_back(sum / static_cast<double>(n));
   return out;
 }
 
@@ -48,11 +61,20 @@ std::optional<std::size_t> index_of(const std::vector<double> &at, double v) {
   return std::nullopt;
 }
 
-// Whether one of the lines lies at `at` and covers `point`.
-bool covered(const std::vector<Line> &lines, double at, double point) {
+// The lines at each position.
+std::vector<std::vector<Line>> by_position(const std::vector<Line> &lines,
+                                           const std::vector<double> &at) {
+  std::vector<std::vector<Line>> out(at.size());
+  for (const Line &l : lines)
+    if (const auto i = index_of(at, l.at))
+      out[*i].push_back(l);
+  return out;
+}
+
+// Whether one of the lines covers `point`.
+bool covered(const std::vector<Line> &lines, double point) {
   return std::any_of(lines.begin(), lines.end(), [&](const Line &l) {
-    return std::fabs(l.at - at) <= rule_slack && l.from - rule_slack <= point &&
-           point <= l.to + rule_slack;
+    return l.from - rule_slack <= point && point <= l.to + rule_slack;
   });
 }
 
@@ -106,12 +128,13 @@ std::optional<Found> grid_table(const std::vector<Line> &across, const std::vect
   const std::size_t rows = ys.size() - 1, cols = xs.size() - 1;
   const auto at = [&](std::size_t r, std::size_t c) { return r * cols + c; };
   Joined cells(rows * cols);
+  const auto downs = by_position(down, xs), acrosses = by_position(across, ys);
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < cols; ++c) {
       const double mid_y = (ys[r] + ys[r + 1]) / 2, mid_x = (xs[c] + xs[c + 1]) / 2;
-      if (c + 1 < cols && !covered(down, xs[c + 1], mid_y))
+      if (c + 1 < cols && !covered(downs[c + 1], mid_y))
         cells.join(at(r, c), at(r, c + 1));
-      if (r + 1 < rows && !covered(across, ys[r + 1], mid_x))
+      if (r + 1 < rows && !covered(acrosses[r + 1], mid_x))
         cells.join(at(r, c), at(r + 1, c));
     }
   // Each joined set's rectangle; a set that is no rectangle is read cell by cell.
