@@ -5,6 +5,7 @@
 
 #include "export_image.h"
 #include "export_paragraphs.h"
+#include "export_rules.h"
 #include "folvex/edit/images.h"
 #include "folvex/edit/paragraphs.h"
 #include "folvex/engine/data_exchange.h"
@@ -38,9 +39,10 @@ std::vector<folvex_export::Page> export_pages(const Document &record) {
     folvex_export::Page page;
     page.width = record.info.pages[i].view_width;
     page.height = record.info.pages[i].view_height;
+    page.rules = export_rules::page_rules(doc, i);
     // An unreadable page gives no blocks or images rather than stopping the export.
     if (auto lines = folvex_edit::text::reading_lines(doc, i)) {
-      for (auto &block : export_paragraphs::paragraphs(*lines))
+      for (auto &block : export_paragraphs::paragraphs(*lines, page.rules))
         if (!blank(block.text))
           page.blocks.push_back(std::move(block));
     }

@@ -19,6 +19,9 @@ using folvex_export::Run;
 // the gap between two table cells is wider).
 constexpr double piece_gap = 0.35;
 constexpr double blank_gap = 0.2; // a gap wider than this is a blank between words
+constexpr double blank_share = 0.3; // about the width of one blank
+// A page of more lines is measured line by line only: comparing every pair would cost too much.
+constexpr std::size_t max_compared_lines = 2000;
 // Of the line's size: a piece whose baseline is this much higher, set smaller, is a raised mark.
 constexpr double raised_baseline = 0.15;
 constexpr double smaller_mark = 0.9;
@@ -73,23 +76,40 @@ struct Printed {
   bool uniform = true;
 };
 
-bool continues(const Printed &printed, const TextLine &line) {
+// A piece that begins with its own blank continues a line across a gap wider by a blank: the
+// width of the piece before, measured from the font's widths, may fall short of where the
+// writer went on.
+bool continues(const Printed &printed, const TextLine &line, bool starts_blank) {
   const auto &box = printed.box;
   const double size = std::max({printed.size, line.size, 1.0});
   const double overlap = std::min(box[3], line.bbox[3]) - std::max(box[1], line.bbox[1]);
   const double smaller = std::min(box[3] - box[1], line.bbox[3] - line.bbox[1]);
   const double gap = line.bbox[0] - box[2];
-  return overlap > smaller / 2 && gap > -0.3 * size && gap < piece_gap * size;
+  const double widest = starts_blank ? piece_gap + blank_share : piece_gap;
+  return overlap > smaller / 2 && gap > -0.3 * size && gap < widest * size;
 }
 
-std::vector<Printed> printed_lines(const std::vector<TextLine> &lines) {
+// Whether a line down is drawn between a printed line and a piece after it: the border of two
+// table cells.
+bool ruled_between(const Printed &printed, const TextLine &line,
+                   const std::vector<folvex_export::Rule> &rules) {
+  const double middle = (line.bbox[1] + line.bbox[3]) / 2;
+  return std::any_of(rules.begin(), rules.end(), [&](const folvex_export::Rule &r) {
+    return r.x0 == r.x1 && r.x0 > printed.box[2] - 1 && r.x0 < line.bbox[0] + 1 &&
+           r.y0 < middle && r.y1 > middle;
+  });
+}
+
+std::vector<Printed> printed_lines(const std::vector<TextLine> &lines,
+                                   const std::vector<folvex_export::Rule> &rules) {
   std::vector<Printed> out;
   std::size_t longest = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TextLine &line = lines[i];
     Run run = run_of(line);
     if (!out.empty() && lines[out.back().lines.back()].stream == line.stream &&
-        continues(out.back(), line)) {
+        continues(out.back(), line, run.text.starts_with(' ')) &&
+        !ruled_between(out.back(), line, rules)) {
       Printed &p = out.back();
       const double gap = line.bbox[0] - p.box[2];
       Run &last = p.runs.back();
@@ -185,11 +205,41 @@ bool joins(const Printed &upper, const Printed &lower, const std::vector<TextLin
          !(lefts && next_word_fits(upper, lower, right));
 }
 
+// Whether a line across is drawn between the two printed lines, under some of both.
+bool ruled_apart(const Printed &upper, const Printed &lower,
+                 const std::vector<folvex_export::Rule> &rules) {
+  const double left = std::max(upper.box[0], lower.box[0]);
+  const double right = std::min(upper.box[2], lower.box[2]);
+  return std::any_of(rules.begin(), rules.end(), [&](const folvex_export::Rule &r) {
+    // Strictly between the two: an underline lies inside its line's box.
+    return r.y0 == r.y1 && r.y0 <= upper.box[1] && r.y0 >= lower.box[3] && r.x0 < right &&
+           r.x1 > left;
+  });
+}
+
+// Whether each printed line has text level with it and beside it: a line of a column, or a cell
+// of a row.
+std::vector<bool> beside_others(const std::vector<Printed> &printed) {
+  std::vector<bool> out(printed.size(), false);
+  if (printed.size() > max_compared_lines)
+    return std::vector<bool>(printed.size(), true);
+  for (std::size_t i = 0; i < printed.size(); ++i)
+    for (std::size_t k = i + 1; k < printed.size(); ++k) {
+      const auto &a = printed[i].box, &b = printed[k].box;
+      const bool level = std::min(a[3], b[3]) > std::max(a[1], b[1]);
+      if (level && (a[2] <= b[0] || b[2] <= a[0]))
+        out[i] = out[k] = true;
+    }
+  return out;
+}
+
 // The right edge of the text a printed line starts in: the furthest reach of the lines around
 // it, in reading order, that start at the same left edge in its stream. The column beside it
-// and a line across the page further on have edges of their own.
+// and a line across the page further on have edges of their own. A line with nothing beside it
+// also measures against the page's other such lines at its left edge and size: two short lines
+// over a table or a picture have no wider neighbour of their own.
 double right_edge(const std::vector<Printed> &printed, const std::vector<TextLine> &lines,
-                  std::size_t i) {
+                  const std::vector<bool> &beside, std::size_t i) {
   const Printed &p = printed[i];
   const double slack = indent_slack * std::max(p.size, 1.0);
   const std::size_t stream = lines[p.lines.front()].stream;
@@ -202,6 +252,10 @@ double right_edge(const std::vector<Printed> &printed, const std::vector<TextLin
     right = std::max(right, printed[k].box[2]);
   for (std::size_t k = i + 1; k < printed.size() && same(printed[k]); ++k)
     right = std::max(right, printed[k].box[2]);
+  if (!beside[i])
+    for (std::size_t k = 0; k < printed.size(); ++k)
+      if (!beside[k] && same(printed[k]) && std::fabs(printed[k].size - p.size) < 0.01)
+        right = std::max(right, printed[k].box[2]);
   return right;
 }
 
@@ -233,8 +287,10 @@ Block block_of(const std::vector<Run> &runs, const folvex_edit::text::Box &box) 
 
 } // namespace
 
-std::vector<Block> paragraphs(const std::vector<TextLine> &lines) {
-  const std::vector<Printed> printed = printed_lines(lines);
+std::vector<Block> paragraphs(const std::vector<TextLine> &lines,
+                              const std::vector<folvex_export::Rule> &rules) {
+  const std::vector<Printed> printed = printed_lines(lines, rules);
+  const std::vector<bool> beside = beside_others(printed);
   std::vector<Block> out;
   std::vector<Run> runs;
   folvex_edit::text::Box box{};
@@ -252,7 +308,8 @@ std::vector<Block> paragraphs(const std::vector<TextLine> &lines) {
   };
   for (std::size_t i = 0; i < printed.size(); ++i) {
     const Printed &p = printed[i];
-    if (i > 0 && joins(printed[i - 1], p, lines, gap, right_edge(printed, lines, i - 1))) {
+    if (i > 0 && joins(printed[i - 1], p, lines, gap, right_edge(printed, lines, beside, i - 1)) &&
+        !ruled_apart(printed[i - 1], p, rules)) {
       if (!gap)
         gap = lines[printed[i - 1].lines.front()].y - lines[p.lines.front()].y;
       Run &last = runs.back();

@@ -1,8 +1,9 @@
 """Writes one of the page layouts the office export tests read back, as an OpenDocument text
 file for LibreOffice to turn into a PDF:
-  spans    a table whose first column has cells spanning three rows (its text at their top) and
-           two rows (its text in their middle, between the two), a footnote mark in one of its
-           cells, with an italic note under it and a paragraph after that;
+  spans    a table whose first column has cells spanning three rows (its text at their top, and
+           its text in their middle, on the middle row's line) and two rows (its text in their
+           middle, between the two), a footnote mark in one of its cells, with an italic note
+           under it and a paragraph after that;
   columns  a heading over two columns of running text, a long paragraph over a short one in the
            first and a short one over a long one in the second, and a closing line across the
            page;
@@ -43,6 +44,9 @@ def spans():
              + row(COVERED, *line("India", "1,400,000,000" + span("Sup", "a"), "+0.8%"))
              + row(cell(p("Body", "Europe"), 2, "Mid"), *line("France", "68,000,000", "+0.3%"))
              + row(COVERED, *line("Spain", "48,000,000", "+0.7%"))
+             + row(cell(p("Body", "Africa"), 3, "Mid"), *line("Egypt", "110,000,000", "+1.6%"))
+             + row(COVERED, *line("Kenya", "54,000,000", "+2.0%"))
+             + row(COVERED, *line("Ghana", "33,000,000", "+1.9%"))
              + "</table:table>")
     return "".join([
         p("Title", "Population by region"),

@@ -1,6 +1,7 @@
 // The office export of laid-out pages as LibreOffice reads the files back: a table whose first
 // column has cells spanning rows, two columns of running text, short separate lines beside a
-// ragged-right paragraph, marks on raised baselines, and a small-faced table set by reportlab.
+// ragged-right paragraph, marks on raised baselines, a small-faced table set by reportlab, and a
+// table ruled cell by cell with a gap column and cells spanning columns and rows.
 // The PDFs are made by LibreOffice from OpenDocument files the tests write, and by reportlab.
 #include <gtest/gtest.h>
 
@@ -87,6 +88,12 @@ TableSplit split_by_tables(const std::string &html) {
   return out;
 }
 
+// A cell spanning columns or rows, by its text.
+struct Span {
+  std::string text;
+  int columns = 1, rows = 1;
+};
+
 // One page layout: how it is made, the words of its table cells row by row, and paragraphs the
 // export must keep whole and apart.
 struct Layout {
@@ -94,6 +101,11 @@ struct Layout {
   std::vector<std::string> table;
   std::vector<std::string> paragraphs;
   std::string superscript; // a mark the page sets raised and smaller
+  int columns = 0;         // of its table, when checked
+  std::vector<Span> spans;
+  // Words a cell spanning rows holds at its top although the page sets them lower, level with
+  // a later row: they leave the reading order's comparison.
+  std::vector<std::string> moved = {};
 };
 
 const std::vector<Layout> &layouts() {
@@ -101,10 +113,14 @@ const std::vector<Layout> &layouts() {
       {"spans",
        words_in("Region Country People Change Asia Japan 125,000,000 -0.4% Nepal 30,000,000 "
                 "+1.2% India 1,400,000,000a +0.8% Europe France 68,000,000 +0.3% Spain "
-                "48,000,000 +0.7%"),
+                "48,000,000 +0.7% Africa Egypt 110,000,000 +1.6% Kenya 54,000,000 +2.0% Ghana "
+                "33,000,000 +1.9%"),
        {"Figures are rounded to the nearest million.",
         "Smaller countries of both regions follow in the next edition."},
-       "a"},
+       "a",
+       4,
+       {{"Asia", 1, 3}, {"Europe", 1, 2}, {"Africa", 1, 3}},
+       {"Africa"}},
       {"columns",
        {},
        {"The first column tells how the survey began. Field teams visited every harbour along "
@@ -153,6 +169,14 @@ const std::vector<Layout> &layouts() {
        {"Note: the figures below are counted in thousands of units.",
         "The next figures follow in the spring."},
        ""},
+      {"ruled",
+       words_in("Country Region Currency and people France Europe EUR (€) Spain Japan Asia "
+                "JPY (¥) 125 453"),
+       {"Important: figures are in millions.", "The table below gives the figures.",
+        "Smaller currencies follow in the next edition."},
+       "",
+       4,
+       {{"Currency and people", 2, 1}, {"Europe", 1, 2}, {"EUR (€)", 2, 2}}},
   };
   return all;
 }
@@ -178,10 +202,13 @@ protected:
           {"/usr/bin/python3", tests + "/odt_layouts.py", kind, odts.back().string()}, true);
       ASSERT_EQ(made.exit_code, 0) << made.output;
     }
-    const auto made = folvex_testing::run_tool(
-        {"/usr/bin/python3", tests + "/reportlab_small_table.py", (dir / "small.pdf").string()},
-        true);
-    ASSERT_EQ(made.exit_code, 0) << "python3-reportlab is needed: " << made.output;
+    const std::pair<const char *, const char *> reportlab_pages[] = {
+        {"reportlab_small_table.py", "small.pdf"}, {"reportlab_ruled_table.py", "ruled.pdf"}};
+    for (const auto &[script, pdf] : reportlab_pages) {
+      const auto made = folvex_testing::run_tool(
+          {"/usr/bin/python3", tests + "/" + script, (dir / pdf).string()}, true);
+      ASSERT_EQ(made.exit_code, 0) << "python3-reportlab is needed: " << made.output;
+    }
     ASSERT_EQ(folvex_testing::office_convert(odts, "pdf", dir.path(), dir / "profile"), "");
 
     std::vector<fs::path> exports, docx;
@@ -254,18 +281,24 @@ std::string unblanked(const std::string &text) {
 
 TEST_F(OfficeExportLayouts, WordsComeInThePagesReadingOrderColumnByColumn) {
   for (const Layout &layout : layouts()) {
+    const auto unmoved = [&](std::vector<std::string> words) {
+      std::erase_if(words, [&](const std::string &w) {
+        return std::find(layout.moved.begin(), layout.moved.end(), w) != layout.moved.end();
+      });
+      return spaced(words);
+    };
     // The program's own text of the page, in its reading order: column by column, a table row
     // by row.
-    const std::string program = page_text(layout);
+    const std::string program = unmoved(words_in(page_text(layout)));
     ASSERT_GT(words_in(program).size(), 20u) << layout.name;
     // MuPDF's text of the page, which has the words and the blanks as the page shows them.
     const auto page = folvex_testing::run_tool(
         {"mutool", "draw", "-q", "-F", "txt", (dir() / (layout.name + ".pdf")).string()});
-    const std::string shown = spaced(words_in(page.output));
+    const std::string shown = unmoved(words_in(page.output));
     EXPECT_EQ(unblanked(shown), unblanked(program)) << layout.name;
     for (const auto &[format, ext] : formats) {
       SCOPED_TRACE(layout.name + " " + ext);
-      const std::string exported = spaced(words_in(text_of(converted(layout, ext, "txt"))));
+      const std::string exported = unmoved(words_in(text_of(converted(layout, ext, "txt"))));
       EXPECT_EQ(unblanked(exported), unblanked(program));
       EXPECT_EQ(exported, shown);
     }
@@ -280,6 +313,73 @@ TEST_F(OfficeExportLayouts, EveryCellStaysInsideItsTable) {
       EXPECT_EQ(spaced(split.inside), spaced(layout.table));
       for (const std::string &word : layout.table)
         EXPECT_EQ(std::count(split.outside.begin(), split.outside.end(), word), 0) << word;
+    }
+  }
+}
+
+// A cell of LibreOffice's HTML: its text, tags removed, and the columns and rows it covers.
+struct ReadCell {
+  std::string text;
+  int columns = 1, rows = 1;
+};
+
+int attribute(const std::string &attributes, const char *name) {
+  std::smatch m;
+  return std::regex_search(attributes, m, std::regex(std::string(name) + "=\"?(\\d+)"))
+             ? std::stoi(m[1].str())
+             : 1;
+}
+
+// The rows of the page's first table, each a list of its cells.
+std::vector<std::vector<ReadCell>> first_table(const std::string &html) {
+  std::vector<std::vector<ReadCell>> rows;
+  const std::size_t open = html.find("<table"), close = html.find("</table>");
+  if (open == std::string::npos || close == std::string::npos)
+    return rows;
+  const std::string table = html.substr(open, close - open);
+  const std::regex row("<tr[^>]*>([^]*?)</tr>"), cell("<t[dh]([^>]*)>([^]*?)</t[dh]>");
+  for (std::sregex_iterator r(table.begin(), table.end(), row), end; r != end; ++r) {
+    const std::string inner = (*r)[1].str();
+    rows.emplace_back();
+    for (std::sregex_iterator c(inner.begin(), inner.end(), cell); c != end; ++c)
+      rows.back().push_back(ReadCell{spaced(words_in(untagged((*c)[2].str()))),
+                                     attribute((*c)[1].str(), "colspan"),
+                                     attribute((*c)[1].str(), "rowspan")});
+  }
+  return rows;
+}
+
+// A cell spanning columns or rows is one merged cell however many it covers and wherever its
+// text stands in it, and a column without text in any row is not made.
+TEST_F(OfficeExportLayouts, SpannedCellsAreOneCellAndEveryColumnHoldsText) {
+  for (const Layout &layout : layouts()) {
+    if (layout.columns == 0)
+      continue;
+    for (const auto &[format, ext] : formats) {
+      SCOPED_TRACE(layout.name + " " + ext);
+      const auto rows = first_table(text_of(converted(layout, ext, "html")));
+      ASSERT_FALSE(rows.empty());
+      int width = 0;
+      for (const ReadCell &cell : rows.front())
+        width += cell.columns;
+      EXPECT_EQ(width, layout.columns);
+      for (const Span &span : layout.spans) {
+        int found = 0;
+        for (const auto &row : rows)
+          for (const ReadCell &cell : row)
+            if (cell.text == span.text) {
+              ++found;
+              EXPECT_EQ(cell.columns, span.columns) << span.text;
+              EXPECT_EQ(cell.rows, span.rows) << span.text;
+            }
+        EXPECT_EQ(found, 1) << span.text;
+      }
+      // No cell of the table is left with nothing in it but the cells a span leaves empty
+      // beside its text: a spanned cell's pieces would be empty cells.
+      std::size_t cells = 0;
+      for (const auto &row : rows)
+        cells += row.size();
+      EXPECT_LE(cells, static_cast<std::size_t>(layout.columns) * rows.size());
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <regex>
 #include <sstream>
 
@@ -135,6 +136,44 @@ TEST(OfficeExport, PagesCarryParagraphsStylesAndThePicturesAsFiles) {
     ASSERT_EQ(ours.pixels[i * 4 + 2], colour.pixels[i * 3 + 2]) << i;
     ASSERT_EQ(ours.pixels[i * 4 + 3], mask.pixels[i * 3]) << i;
   }
+}
+
+// The page's rules in page space: stroked lines and boxes, hairline rectangles filled, under the
+// matrices in force; slanted lines, curves, dots, clipping paths and wide fills are no rules.
+TEST(OfficeExport, PagesCarryTheirRulesInPageSpace) {
+  const std::string content =
+      "q 2 0 0 2 0 0 cm 10 10 m 100 10 l S Q "        // doubled: 20,20 to 200,20
+      "300 700 m 300 600 l 400 600 l S "             // one line down, one across
+      "50 500 100 40 re S "                           // four edges
+      "50 400 200 0.8 re f "                          // a hairline across, its middle line
+      "50 300 100 100 re f "                          // a filled box: no rule
+      "10 10 m 50 60 l S "                            // slanted
+      "10 100 m 10 101 l S "                          // a dot
+      "60 60 m 100 60 140 80 180 60 c S "             // a curve
+      "0 0 612 792 re W n";                           // a clip
+  const std::string pdf = folvex_testing::pdf_with_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
+       {4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "\nendstream"}});
+  Session session;
+  const auto &record = open_file(
+      session, "rules.pdf",
+      std::make_shared<const folvex_cos::bytes::Buffer>(pdf.begin(), pdf.end()));
+  const auto pages = folvex_engine::export_pages(record);
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<std::array<double, 4>> rules;
+  for (const auto &r : pages[0].rules)
+    rules.push_back({r.x0, r.y0, r.x1, r.y1});
+  EXPECT_EQ(rules, (std::vector<std::array<double, 4>>{{20, 20, 200, 20},
+                                                        {300, 600, 300, 700},
+                                                        {300, 600, 400, 600},
+                                                        {50, 500, 150, 500},
+                                                        {150, 500, 150, 540},
+                                                        {50, 540, 150, 540},
+                                                        {50, 500, 50, 540},
+                                                        {50, 400.4, 250, 400.4}}));
 }
 
 TEST(OfficeExport, TheTitleComesFromTheSummaryElseFromTheNameWithoutPdfSuffixes) {

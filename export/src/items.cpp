@@ -7,17 +7,21 @@
 #include <optional>
 #include <string_view>
 
+#include "cells.h"
 #include "folvex/export/model.h"
+#include "ruled.h"
 #include "text_trim.h"
 
 namespace folvex_export {
 namespace {
 
+using detail::Extent;
+using detail::Found;
+
 constexpr double tol = table_tolerance;
 constexpr double max_lines_per_candidate = 5; // taller blocks are running text, not cells
 constexpr std::size_t long_paragraph_bytes = 200;
 constexpr std::size_t short_heading_bytes = 80;
-constexpr double touching = 0.15;        // of the size: a gap this small joins without a blank
 constexpr double title_lines = 2;        // a title over a table is at most a line high
 
 // Total orders on doubles, so that sorts are deterministic even with NaN keys.
@@ -79,20 +83,6 @@ bool spans_columns(const Block &block, const std::vector<double> &columns) {
   return starts && crosses;
 }
 
-// A block's stretches with the white space at the ends of its text trimmed.
-std::vector<Run> runs_of(const Block &block) {
-  std::vector<Run> runs = block.runs;
-  if (runs.empty())
-    runs.push_back(Run{std::string(trimmed(block.text)), block.size, block.r, block.g, block.b,
-                       block.bold, block.italic, false});
-  runs.front().text.erase(0, runs.front().text.size() - trimmed_start(runs.front().text).size());
-  runs.back().text.resize(trimmed_end(runs.back().text).size());
-  return runs;
-}
-
-// The vertical extent of a cell's text: bottom, top.
-using Extent = std::pair<double, double>;
-
 // The column whose text (left, right) a block meets most, or else the nearest one.
 std::size_t nearest_column(const Block &block, const std::vector<Extent> &reach) {
   std::size_t best = 0;
@@ -114,9 +104,9 @@ std::vector<Cell> row_cells(const Row &row, const Page &page, const std::vector<
                             std::vector<std::size_t> &used, std::vector<double> &widest,
                             std::vector<Extent> &extents) {
   const std::size_t n = columns.size();
-  std::vector<std::optional<Cell>> slots(n);
-  std::vector<Extent> slot_extents(n);
-  std::vector<double> ends(columns); // where each slot's text ends so far
+  std::vector<detail::Slot> slots(n);
+  for (std::size_t k = 0; k < n; ++k)
+    slots[k].end = columns[k];
   for (const Member &m : row) {
     const Block &block = page.blocks[m.block];
     if (consumed[m.block])
@@ -135,53 +125,25 @@ std::vector<Cell> row_cells(const Row &row, const Page &page, const std::vector<
     for (std::size_t later = k + 1; later < n; ++later)
       if (columns[later] > block.x0 + tol && columns[later] < block.x1 - tol)
         ++span;
-    const std::string_view text = trimmed(block.text);
-    if (!slots[k]) {
-      slots[k] = Cell{std::string(text), block.size,   block.r, block.g, block.b, span,
-                      block.bold,        block.italic, 1,       false,   {}};
-      if (!block.runs.empty())
-        slots[k]->runs = runs_of(block);
-      slot_extents[k] = {block.y0, block.y1};
-    } else {
-      // A mark set close after a number belongs to it; other pieces, and the cell's next
-      // line, are words of their own.
-      Cell &cell = *slots[k];
-      const double gap = block.x0 - ends[k];
-      const bool blank = !(gap > -touching * block.size && gap < touching * block.size);
-      if (!cell.runs.empty() || !block.runs.empty()) {
-        if (cell.runs.empty())
-          cell.runs.push_back(
-              Run{cell.text, cell.size, cell.r, cell.g, cell.b, cell.bold, cell.italic, false});
-        if (blank)
-          cell.runs.back().text += ' ';
-        for (Run &r : runs_of(block))
-          cell.runs.push_back(std::move(r));
-      }
-      if (blank)
-        cell.text += ' ';
-      cell.text += text;
-      slot_extents[k] = {std::min(slot_extents[k].first, block.y0),
-                         std::max(slot_extents[k].second, block.y1)};
-    }
+    detail::add_block(slots[k], block, span);
     if (span == 1)
       widest[k] = std::max(widest[k], block.x1);
-    ends[k] = std::max(ends[k], block.x1);
     consumed[m.block] = true;
     used.push_back(m.block);
   }
   std::vector<Cell> cells;
   extents.clear();
   for (std::size_t k = 0; k < n;) {
-    if (!slots[k]) {
+    if (!slots[k].cell) {
       cells.push_back(Cell{});
       extents.push_back({0, 0});
       ++k;
       continue;
     }
-    Cell cell = std::move(*slots[k]);
+    Cell cell = std::move(*slots[k].cell);
     cell.span =
         static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(cell.span), 1, n - k));
-    extents.push_back(slot_extents[k]);
+    extents.push_back(slots[k].extent);
     k += static_cast<std::size_t>(cell.span);
     cells.push_back(std::move(cell));
   }
@@ -362,19 +324,14 @@ void merge_row_spans(Table &table, const std::vector<Extent> &bands,
   }
 }
 
-// A table found on a page and the first of its blocks in reading order.
-struct Found {
-  Table table;
-  std::size_t first = 0;
-};
-
 // The tables of one page; the blocks they take are marked consumed.
 std::vector<Found> detect_tables(const Page &page, std::vector<bool> &consumed) {
   const auto &blocks = page.blocks;
   std::vector<std::size_t> candidates;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Block &b = blocks[i];
-    if (b.y1 - b.y0 <= max_lines_per_candidate * b.size && !trimmed(b.text).empty())
+    if (!consumed[i] && b.y1 - b.y0 <= max_lines_per_candidate * b.size &&
+        !trimmed(b.text).empty())
       candidates.push_back(i);
   }
   std::vector<std::size_t> by_x = candidates;
@@ -698,7 +655,10 @@ std::vector<Item> items(const std::vector<Page> &pages) {
     if (p > 0)
       flow.push_back(Item{});
     std::vector<bool> consumed(page.blocks.size(), false);
-    std::vector<Found> tables = detect_tables(page, consumed);
+    // A ruled table is read from its rules; the text-only reading finds the others.
+    std::vector<Found> tables = detail::ruled_tables(page, consumed);
+    for (Found &found : detect_tables(page, consumed))
+      tables.push_back(std::move(found));
     std::vector<Keyed> keyed;
     for (std::size_t i = 0; i < page.blocks.size(); ++i) {
       if (consumed[i])

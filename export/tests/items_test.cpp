@@ -1,6 +1,7 @@
 // The item flow: body size, heading levels, table detection and the order of items on a page.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -423,3 +424,107 @@ TEST(ExportItems, TwoColumnsReadColumnByColumnWithTheirPictures) {
   EXPECT_EQ(flow[0].block->text, "Page 3");
   EXPECT_EQ(flow[1].block->text, "body");
 }
+
+namespace ruled_grid {
+
+using folvex_export::Cell;
+using folvex_export::Rule;
+
+// The rules of a grid drawn cell by cell, as word processors draw them: every edge of every
+// cell, each border drawn by both cells beside it half a point apart, and no edge inside a cell
+// that covers several. `areas` are the cells covering more than one: row, column, rows, columns.
+std::vector<Rule> grid(const std::vector<double> &xs, const std::vector<double> &ys,
+                       const std::vector<std::array<int, 4>> &areas) {
+  const int rows = static_cast<int>(ys.size()) - 1, cols = static_cast<int>(xs.size()) - 1;
+  const auto owner = [&](int r, int c) {
+    for (const auto &[r0, c0, n, m] : areas)
+      if (r >= r0 && r < r0 + n && c >= c0 && c < c0 + m)
+        return r0 * cols + c0;
+    return r * cols + c;
+  };
+  std::vector<Rule> out;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const double x0 = xs[c] + 0.25, x1 = xs[c + 1] - 0.25;
+      const double top = ys[r] - 0.25, bottom = ys[r + 1] + 0.25;
+      if (r == 0 || owner(r - 1, c) != owner(r, c))
+        out.push_back(Rule{x0, top, x1, top});
+      if (r + 1 == rows || owner(r + 1, c) != owner(r, c))
+        out.push_back(Rule{x0, bottom, x1, bottom});
+      if (c == 0 || owner(r, c - 1) != owner(r, c))
+        out.push_back(Rule{x0, bottom, x0, top});
+      if (c + 1 == cols || owner(r, c + 1) != owner(r, c))
+        out.push_back(Rule{x1, bottom, x1, top});
+    }
+  return out;
+}
+
+// Each cell of a table as text, columns and rows covered ("Asia 1x3"), "^" for one under a
+// cell of an earlier row.
+std::vector<std::string> shown(const folvex_export::Table &table) {
+  std::vector<std::string> out;
+  for (const auto &row : table.rows) {
+    std::string line;
+    for (const Cell &cell : row)
+      line += (line.empty() ? "" : " | ") +
+              (cell.merged ? std::string("^")
+                           : cell.text + " " + std::to_string(cell.span) + "x" +
+                                 std::to_string(cell.rows));
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Rows 20 points apart from 700 down, text set 5 points in from its column's rule and 4 under
+// its row's; `row` may be fractional, for text set between rows.
+Block in_cell(std::string text, double x, double row) {
+  return line(std::move(text), x + 5, 700 - 20 * row - 4, 10);
+}
+
+TEST(ExportRuledTables, TheRulesTellEachCellItsColumnsAndRowsWhereverItsTextSits) {
+  const std::vector<double> xs = {72, 172, 262, 274, 354, 434};
+  const std::vector<double> ys = {700, 680, 660, 640, 620, 600};
+  Page page = page_of({
+      line("Two short lines over the table.", 72, 740, 10),
+      in_cell("Region", 72, 0), in_cell("Country", 172, 0), in_cell("Money", 274, 0),
+      // Three rows covered, the text level with the middle one.
+      in_cell("Asia", 72, 2), in_cell("Japan", 172, 1), in_cell("JPY", 274, 1),
+      in_cell("Nepal", 172, 2), in_cell("NPR", 274, 2), in_cell("India", 172, 3),
+      in_cell("INR", 274, 3),
+      // A number set flush right alone in the last row.
+      line("453", 410, 700 - 20 * 4 - 4, 10, 429),
+  });
+  page.rules = grid(xs, ys, {{0, 3, 1, 2}, {1, 0, 3, 1}, {1, 3, 1, 2}, {2, 3, 1, 2},
+                             {3, 3, 1, 2}});
+  const auto flow = folvex_export::items({page});
+  const auto tables = of_kind(flow, Item::Kind::Table);
+  ASSERT_EQ(tables.size(), 1u);
+  const auto &table = tables.front()->table;
+  // The narrow gap column holds no text and is not made; the last column is, for its number.
+  // A border both cells draw stands between their two lines.
+  EXPECT_EQ(table.columns, (std::vector<double>{72.25, 172, 274, 354}));
+  EXPECT_EQ(shown(table), (std::vector<std::string>{
+                              "Region 1x1 | Country 1x1 | Money 2x1",
+                              "Asia 1x3 | Japan 1x1 | JPY 2x1",
+                              "^ | Nepal 1x1 | NPR 2x1",
+                              "^ | India 1x1 | INR 2x1",
+                              " 1x1 |  1x1 |  1x1 | 453 1x1",
+                          }));
+  // The line over the table stays a paragraph of its own.
+  EXPECT_EQ(of_kind(flow, Item::Kind::Text).size(), 1u);
+}
+
+TEST(ExportRuledTables, AFrameRoundOneParagraphOrLooseRulesMakeNoTable) {
+  Page framed = page_of({line("A note in a box, on its own.", 80, 690, 10)});
+  framed.rules = grid({72, 300}, {700, 670}, {});
+  // Rules under headings that meet nothing down.
+  Page underlined = page_of({line("First", 72, 700, 10), line("Second", 72, 660, 10)});
+  underlined.rules = {Rule{72, 686, 300, 686}, Rule{72, 646, 300, 646}};
+  for (const Page &page : {framed, underlined}) {
+    const auto flow = folvex_export::items({page});
+    EXPECT_TRUE(of_kind(flow, Item::Kind::Table).empty());
+    EXPECT_EQ(of_kind(flow, Item::Kind::Text).size(), page.blocks.size());
+  }
+}
+
+} // namespace ruled_grid

@@ -38,22 +38,61 @@ int is_dct(const Dict &image) {
   const Array *array = filter->as_array();
   if (!array)
     return 2;
-  std::size_t jpeg = 0;
   std::size_t lossless = 0;
   for (const Object &element : *array) {
     const auto name = element.as_name();
     if (!name)
       return 2;
-    if (codec_is_jpeg_name(*name))
-      ++jpeg;
-    else if (codec_is_lossless(*name))
+    if (codec_is_lossless(*name))
       ++lossless;
   }
-  if (jpeg == 1 && array->size() == 1)
-    return 1;
   if (lossless == array->size())
     return 0;
+  // A JPEG wrapped in lossless layers (ASCII85, as reportlab writes it) is a JPEG once they
+  // are undone.
+  const auto last = array->back().as_name();
+  if (lossless + 1 == array->size() && last && codec_is_jpeg_name(*last))
+    return 1;
   return 2;
+}
+
+std::optional<std::vector<std::uint8_t>> jpeg_data(const Stream &image) {
+  folvex_filters::Chain chain = image.filters();
+  if (chain.empty() || chain.back().first.kind != folvex_filters::Filter::Kind::Dct)
+    return std::nullopt;
+  chain.pop_back();
+  if (chain.empty()) {
+    const auto raw = image.data.view();
+    return std::vector<std::uint8_t>(raw.begin(), raw.end());
+  }
+  // Strict: a layer that does not decode cleanly would give a different picture.
+  auto undone = folvex_filters::run(chain, image.data.view(), max_decoded, true);
+  if (!undone)
+    return std::nullopt;
+  return std::move(*undone);
+}
+
+std::optional<Stream> unwrapped_jpeg(const Stream &image) {
+  const Object *filter = image.dict.get("Filter");
+  const Array *layers = filter ? filter->as_array() : nullptr;
+  if (is_dct(image.dict) != 1 || !layers || layers->size() < 2)
+    return std::nullopt;
+  auto data = jpeg_data(image);
+  if (!data)
+    return std::nullopt;
+  Dict dict = image.dict;
+  // The JPEG's own parameters (such as /ColorTransform) stay; the layers' go with them.
+  std::optional<Object> own;
+  if (const Object *parms = dict.get("DecodeParms"))
+    if (const Array *each = parms->as_array(); each && each->size() == layers->size() &&
+                                               each->back().as_dict())
+      own = each->back();
+  for (const std::string_view key : {"Filter", "DecodeParms", "Length", "DL"})
+    dict.remove(key);
+  dict.set("Filter", Object::name("DCTDecode"));
+  if (own)
+    dict.set("DecodeParms", std::move(*own));
+  return Stream::from_raw(std::move(dict), std::move(*data));
 }
 
 std::optional<std::vector<std::uint8_t>> pixels(const Stream &image, int components) {
@@ -75,8 +114,11 @@ std::optional<std::vector<std::uint8_t>> pixels(const Stream &image, int compone
     return std::move(*decoded);
   }
   case 1: {
-    auto samples = folvex_platform::imagecodec::decode_jpeg_samples(image.data.view(), components,
-                                                                    max_jpeg_memory);
+    const auto jpeg = jpeg_data(image);
+    if (!jpeg)
+      return std::nullopt;
+    auto samples =
+        folvex_platform::imagecodec::decode_jpeg_samples(*jpeg, components, max_jpeg_memory);
     if (!samples || samples->data.size() != need)
       return std::nullopt;
     return std::move(samples->data);

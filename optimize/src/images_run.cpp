@@ -101,6 +101,94 @@ std::optional<Stream> follow_mask(const Document &document, const Stream &mask,
   return image_stream(mask, *resized, 1, width, height, Compression::zip(), 0, false);
 }
 
+// One image that passed the checks, with what they found.
+struct Candidate {
+  const Stream &image;
+  int components;
+  std::uint32_t width, height;
+  int filter_class;
+};
+
+// Resamples and re-encodes the image as the settings ask and stores the result when it is
+// smaller than `stored` bytes; answers whether it stored one.
+bool replace(Document &document, ObjRef ref, double ppi, const ImageSettings &settings,
+             bool may_resample, const Candidate &candidate, std::uint64_t stored,
+             OptimizeReport &report) {
+  const Stream *image = &candidate.image;
+  const Dict &dict = image->dict;
+  const int components = candidate.components;
+  const std::uint32_t width = candidate.width, height = candidate.height;
+  const int filter_class = candidate.filter_class;
+  const bool due = may_resample && settings.downsample && settings.target_ppi > 0 &&
+                   std::isfinite(ppi) && ppi > settings.above_ppi;
+  const bool big = std::uint64_t{width} * height >= min_recompress_pixels;
+  bool act = due;
+  if (std::holds_alternative<Compression::Jpeg>(settings.compression.value))
+    act = due || big;
+  else if (std::holds_alternative<Compression::Zip>(settings.compression.value))
+    act = due || (big && filter_class == 1);
+  if (!act)
+    return false;
+
+  std::uint32_t new_width = width;
+  std::uint32_t new_height = height;
+  if (due) {
+    const double scale = settings.target_ppi / ppi;
+    new_width = scaled_side(width, scale);
+    new_height = scaled_side(height, scale);
+    // An enlargement past the pixel limit would only waste memory on a larger file.
+    if (std::uint64_t{new_width} * new_height > max_pixels)
+      return false;
+  }
+  auto samples = pixels(*image, components);
+  if (!samples)
+    return false;
+  const bool resized = new_width != width || new_height != height;
+  if (resized) {
+    auto scaled = resample(*samples, components, width, height, new_width, new_height);
+    if (!scaled)
+      return false;
+    samples = std::move(scaled);
+  }
+  std::uint8_t quality = 0;
+  if (const auto *jpeg = std::get_if<Compression::Jpeg>(&settings.compression.value))
+    quality = jpeg->quality;
+  auto replacement = image_stream(*image, *samples, components, new_width, new_height,
+                                  settings.compression, quality, filter_class == 1);
+  if (!replacement)
+    return false;
+
+  std::optional<std::pair<ObjRef, Stream>> new_mask;
+  std::uint64_t old_size = stored;
+  if (const auto mask_ref = dict.reference("SMask")) {
+    const auto mask_object = document.get(mask_ref->num);
+    const Stream *mask = mask_object->as_stream();
+    if (!mask)
+      return false;
+    if (resized) {
+      auto followed = follow_mask(document, *mask, new_width, new_height);
+      if (!followed)
+        return false;
+      old_size += mask->data.size();
+      new_mask.emplace(*mask_ref, std::move(*followed));
+    }
+  }
+  const std::uint64_t new_size =
+      replacement->data.size() + (new_mask ? new_mask->second.data.size() : 0);
+  if (new_size >= old_size)
+    return false;
+  report.image_bytes_before += image->data.size();
+  report.image_bytes_after += replacement->data.size();
+  if (resized)
+    ++report.images_downsampled;
+  else
+    ++report.images_recompressed;
+  document.set(ref.num, ref.gen, Object(std::move(*replacement)));
+  if (new_mask)
+    document.set(new_mask->first.num, new_mask->first.gen, Object(std::move(new_mask->second)));
+  return true;
+}
+
 } // namespace
 
 void process(Document &document, ObjRef ref, double ppi, const OptimizeOptions &options,
@@ -134,73 +222,18 @@ void process(Document &document, ObjRef ref, double ppi, const OptimizeOptions &
     return leave(LeftAlone::Size);
   const auto [width, height] = *size;
 
-  const bool due = may_resample && settings.downsample && settings.target_ppi > 0 &&
-                   std::isfinite(ppi) && ppi > settings.above_ppi;
-  const bool big = std::uint64_t{width} * height >= min_recompress_pixels;
-  bool act = due;
-  if (std::holds_alternative<Compression::Jpeg>(settings.compression.value))
-    act = due || big;
-  else if (std::holds_alternative<Compression::Zip>(settings.compression.value))
-    act = due || (big && filter_class == 1);
-  if (!act)
+  // A JPEG behind lossless layers loses them whatever else happens: the same picture, smaller.
+  std::optional<Stream> unwrapped = unwrapped_jpeg(*image);
+  const Candidate candidate{*image, *components, width, height, filter_class};
+  if (replace(document, ref, ppi, settings, may_resample, candidate,
+              unwrapped ? unwrapped->data.size() : image->data.size(), report))
     return;
-
-  std::uint32_t new_width = width;
-  std::uint32_t new_height = height;
-  if (due) {
-    const double scale = settings.target_ppi / ppi;
-    new_width = scaled_side(width, scale);
-    new_height = scaled_side(height, scale);
-    // An enlargement past the pixel limit would only waste memory on a larger file.
-    if (std::uint64_t{new_width} * new_height > max_pixels)
-      return;
-  }
-  auto samples = pixels(*image, *components);
-  if (!samples)
-    return;
-  const bool resized = new_width != width || new_height != height;
-  if (resized) {
-    auto scaled = resample(*samples, *components, width, height, new_width, new_height);
-    if (!scaled)
-      return;
-    samples = std::move(scaled);
-  }
-  std::uint8_t quality = 0;
-  if (const auto *jpeg = std::get_if<Compression::Jpeg>(&settings.compression.value))
-    quality = jpeg->quality;
-  auto replacement = image_stream(*image, *samples, *components, new_width, new_height,
-                                  settings.compression, quality, filter_class == 1);
-  if (!replacement)
-    return;
-
-  std::optional<std::pair<ObjRef, Stream>> new_mask;
-  std::uint64_t old_size = image->data.size();
-  if (const auto mask_ref = dict.reference("SMask")) {
-    const auto mask_object = document.get(mask_ref->num);
-    const Stream *mask = mask_object->as_stream();
-    if (!mask)
-      return;
-    if (resized) {
-      auto followed = follow_mask(document, *mask, new_width, new_height);
-      if (!followed)
-        return;
-      old_size += mask->data.size();
-      new_mask.emplace(*mask_ref, std::move(*followed));
-    }
-  }
-  const std::uint64_t new_size =
-      replacement->data.size() + (new_mask ? new_mask->second.data.size() : 0);
-  if (new_size >= old_size)
+  if (!unwrapped || unwrapped->data.size() >= image->data.size())
     return;
   report.image_bytes_before += image->data.size();
-  report.image_bytes_after += replacement->data.size();
-  if (resized)
-    ++report.images_downsampled;
-  else
-    ++report.images_recompressed;
-  document.set(ref.num, ref.gen, Object(std::move(*replacement)));
-  if (new_mask)
-    document.set(new_mask->first.num, new_mask->first.gen, Object(std::move(new_mask->second)));
+  report.image_bytes_after += unwrapped->data.size();
+  ++report.images_recompressed;
+  document.set(ref.num, ref.gen, Object(std::move(*unwrapped)));
 }
 
 std::expected<std::size_t, OptimizeError> run(Document &document, std::span<const ObjRef> pages,

@@ -39,7 +39,13 @@ TEST(OptimizeImages, FilterClasses) {
       {"[/DCTDecode]", 1},
       {"[]", 0},
       {"[/ASCII85Decode /FlateDecode]", 0},
-      {"[/FlateDecode /DCTDecode]", 2},
+      // Lossless layers over a JPEG are undone; a JPEG inside the chain is no JPEG file.
+      {"[/FlateDecode /DCTDecode]", 1},
+      {"[/ASCII85Decode /DCTDecode]", 1},
+      {"[/A85 /Fl /DCT]", 1},
+      {"[/DCTDecode /FlateDecode]", 2},
+      {"[/DCTDecode /DCTDecode]", 2},
+      {"[/ASCII85Decode /JPXDecode]", 2},
       {"/JPXDecode", 2},
       {"[/JBIG2Decode]", 2},
       {"[/Crypt /FlateDecode]", 2},
@@ -211,7 +217,7 @@ TEST(OptimizeImages, UnsupportedImagesAreNeverChanged) {
       {"/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>]", LeftAlone::ColourSpace},
       {"/ColorSpace /DeviceCMYK", LeftAlone::ColourSpace},
       {"/Filter /JPXDecode", LeftAlone::Encoding},
-      {"/Filter [/ASCII85Decode /DCTDecode]", LeftAlone::Encoding},
+      {"/Filter [/ASCII85Decode /JPXDecode]", LeftAlone::Encoding},
   };
   for (const auto &[extra, why] : cases) {
     SCOPED_TRACE(extra);

@@ -223,7 +223,26 @@ std::vector<int> listed_ppi(const fs::path &file) {
   return out;
 }
 
-TEST(OptimizeRealFiles, A576PpiJpegPhotographIsResampledOrSaysWhyNot) {
+// The filters of every image stream as qpdf reads them, one line each as a list
+// (["/ASCII85Decode", "/DCTDecode"]).
+std::string image_filters(const fs::path &file) {
+  const char *script =
+      "import json, sys\n"
+      "objects = json.load(sys.stdin)['qpdf'][1]\n"
+      "for key, value in objects.items():\n"
+      "    d = value.get('stream', {}).get('dict', {})\n"
+      "    if d.get('/Subtype') == '/Image':\n"
+      "        f = d.get('/Filter', [])\n"
+      "        print(json.dumps(f if isinstance(f, list) else [f]))\n";
+  const auto json = run_tool({"qpdf", "--json=2", file.string()});
+  EXPECT_EQ(json.exit_code, 0);
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "qpdf.json", json.output);
+  return tool_text({"/bin/sh", "-c",
+                    "/usr/bin/python3 -c \"$0\" < \"$1\"", script, (dir / "qpdf.json").string()});
+}
+
+TEST(OptimizeRealFiles, A576PpiJpegPhotographIsResampledWhetherOrNotBehindAscii85) {
   // reportlab writes the JPEG bare when asked, and behind ASCII85 by default.
   for (const std::string storage : {"raw", "a85"}) {
     SCOPED_TRACE(storage);
@@ -236,26 +255,53 @@ TEST(OptimizeRealFiles, A576PpiJpegPhotographIsResampledOrSaysWhyNot) {
                                true);
     ASSERT_EQ(made.exit_code, 0) << made.output;
     ASSERT_EQ(listed_ppi(before), std::vector<int>{576});
+    EXPECT_EQ(image_filters(before),
+              storage == "raw" ? "[\"/DCTDecode\"]\n" : "[\"/ASCII85Decode\", \"/DCTDecode\"]\n");
     Document doc = open_file(before);
     auto report = optimize_with_progress(doc, reduce_file_size_defaults(), {});
     ASSERT_TRUE(report) << report.error().message();
     const fs::path after = dir / "after.pdf";
     folvex_testing::write_file(after, write_as_job(doc));
     expect_qpdf_clean(after);
-    std::array<std::size_t, left_alone_kinds> left{};
-    if (storage == "raw") {
-      EXPECT_EQ(report->images_downsampled, 1u);
-      EXPECT_EQ(listed_ppi(after), std::vector<int>{150});
-      EXPECT_EQ(listed_images(after).at(0).enc, "jpeg");
-      EXPECT_LT(fs::file_size(after) * 10, fs::file_size(before));
-    } else {
-      // A JPEG inside a longer filter chain is not re-encoded, and the report says so.
-      left[static_cast<std::size_t>(LeftAlone::Encoding)] = 1;
-      EXPECT_EQ(report->images_downsampled + report->images_recompressed, 0u);
-      EXPECT_EQ(listed_ppi(after), std::vector<int>{576});
-    }
-    EXPECT_EQ(report->images_left, left);
+    EXPECT_EQ(report->images_downsampled, 1u);
+    EXPECT_EQ(report->images_left, (std::array<std::size_t, left_alone_kinds>{}));
+    EXPECT_EQ(listed_ppi(after), std::vector<int>{150});
+    EXPECT_EQ(listed_images(after).at(0).enc, "jpeg");
+    EXPECT_EQ(image_filters(after), "[\"/DCTDecode\"]\n");
+    EXPECT_LT(fs::file_size(after) * 10, fs::file_size(before));
+    EXPECT_GE(lowest_psnr(before, after, dir, 1), 30.0);
   }
+}
+
+TEST(OptimizeRealFiles, AJpegKeptAtItsResolutionLosesItsAscii85Layer) {
+  folvex_testing::TempDir dir;
+  const fs::path before = dir / "before.pdf";
+  const auto made = run_tool(
+      {"/usr/bin/python3",
+       (fs::path(FOLVEX_OPTIMIZE_TESTS_DIR) / "reportlab_jpeg_page.py").string(),
+       before.string(), "600", "4.1667", "a85"},
+      true);
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  // Neither resampled nor encoded again: only the layer can go.
+  OptimizeOptions options = reduce_file_size_defaults();
+  options.colour.downsample = false;
+  options.colour.compression = Compression::retain();
+  Document doc = open_file(before);
+  auto report = optimize_with_progress(doc, options, {});
+  ASSERT_TRUE(report) << report.error().message();
+  const fs::path after = dir / "after.pdf";
+  folvex_testing::write_file(after, write_as_job(doc));
+  expect_qpdf_clean(after);
+  EXPECT_EQ(report->images_recompressed, 1u);
+  EXPECT_EQ(listed_ppi(after), std::vector<int>{144});
+  EXPECT_EQ(image_filters(after), "[\"/DCTDecode\"]\n");
+  // ASCII85 stores four bytes in five.
+  EXPECT_LT(fs::file_size(after) * 5, fs::file_size(before) * 4 + 4096);
+  // The very JPEG the file held: pdfimages writes the stored JPEG file of each.
+  ASSERT_EQ(run_tool({"pdfimages", "-j", before.string(), (dir / "old").string()}).exit_code, 0);
+  ASSERT_EQ(run_tool({"pdfimages", "-j", after.string(), (dir / "new").string()}).exit_code, 0);
+  EXPECT_EQ(folvex_testing::read_file(dir / "old-000.jpg"),
+            folvex_testing::read_file(dir / "new-000.jpg"));
 }
 
 TEST(OptimizeRealFiles, UnusedImageStaysInACopyWithClearTextMetadata) {

@@ -83,7 +83,7 @@ std::string_view left_alone_reason(folvex_optimize::LeftAlone why) {
     case LeftAlone::Decode: return "inverted or remapped colours (/Decode)";
     case LeftAlone::Masked: return "masked";
     case LeftAlone::Bits: return "not 8 bits per colour component";
-    case LeftAlone::Encoding: return "stored in filters that can't be re-encoded (such as ASCII85 over JPEG)";
+    case LeftAlone::Encoding: return "stored in filters that can't be re-encoded (such as JPEG 2000 or JBIG2)";
     case LeftAlone::Size: return "no usable size, or too many pixels";
   }
   return "";

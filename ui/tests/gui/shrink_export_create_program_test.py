@@ -124,6 +124,27 @@ class Shrinking(Case):
         with open(self.dialog_log) as f:
             self.assertIn("photos (reduced).pdf", f.read())
 
+        # A photograph as reportlab stores it by default, ASCII85 over the JPEG, drawn at 576
+        # pixels an inch: it too is resampled, and its copy holds the bare JPEG.
+        wrapped = self.path("wrapped.pdf")
+        subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "optimize", "tests",
+                                                         "reportlab_jpeg_page.py"), wrapped,
+                        "2400", "4.1667", "a85"], check=True)
+        self.open(c, wrapped)
+        out = self.path("wrapped (reduced).pdf")
+        answer_next_dialog(self.script, [out])
+        c.call("ui.command", {"id": "optimize.reduce"})
+        wait_until(lambda: notice(c).startswith(f"Saved {out}"), 120, "the saved copy")
+        shots(c, "optimize-wrapped-jpeg")
+        listed = subprocess.run(["pdfimages", "-list", out], capture_output=True, text=True,
+                                check=True).stdout.splitlines()[2:]
+        self.assertEqual([(row.split()[8], row.split()[12]) for row in listed], [("jpeg", "150")])
+        objects = json.loads(subprocess.run(["qpdf", "--json=2", out], capture_output=True,
+                                            text=True, check=True).stdout)["qpdf"][1]
+        filters = [v["stream"]["dict"].get("/Filter") for v in objects.values()
+                   if v.get("stream", {}).get("dict", {}).get("/Subtype") == "/Image"]
+        self.assertEqual(filters, ["/DCTDecode"])
+
     def test_cancel_during_the_images(self):
         source = self.photos()
         # The job is held at its stages until Cancel has been clicked: in a fast build it would

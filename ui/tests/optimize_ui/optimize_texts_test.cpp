@@ -73,10 +73,10 @@ TEST(OptimizeTexts, DetailCountsImagesAndDiscardedItemsForTheDialogsJobsAndLeftI
       // Pictures left alone are named on both jobs, so a file that stays large says why.
       {&left, true,
        "; 1 image optimized, 1 image left as it was: colour space not grey or RGB, 2 images left "
-       "as they were: stored in filters that can't be re-encoded (such as ASCII85 over JPEG)"},
+       "as they were: stored in filters that can't be re-encoded (such as JPEG 2000 or JBIG2)"},
       {&left, false,
        "; 1 image left as it was: colour space not grey or RGB, 2 images left as they were: "
-       "stored in filters that can't be re-encoded (such as ASCII85 over JPEG)"},
+       "stored in filters that can't be re-encoded (such as JPEG 2000 or JBIG2)"},
   };
   for (const auto& c : cases) EXPECT_EQ(detail_text(*c.outcome, c.explicit_job), c.detail);
   EXPECT_EQ(detail_text({}, true), "");

@@ -38,10 +38,17 @@ struct Image {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// A straight line the page draws along or across it, such as a border of a ruled table's cell:
+// horizontal when y0 == y1 (x0 < x1), vertical when x0 == x1 (y0 < y1).
+struct Rule {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 struct Page {
   std::vector<Block> blocks; // reading order
   std::vector<Image> images; // reading order
   double width = 0, height = 0;
+  std::vector<Rule> rules; // in drawing order
 };
 
 struct Cell {

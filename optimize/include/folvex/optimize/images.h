@@ -75,8 +75,17 @@ folvex_cos::bytes::Buffer content_bytes(const folvex_cos::document::Document &do
                                         const folvex_cos::object::Array &contents,
                                         WalkState &state);
 
-// 0: no filter or only lossless standard ones; 1: a single DCT filter; 2: anything else.
+// 0: no filter or only lossless standard ones; 1: a DCT filter, alone or after lossless ones
+// (ASCII85 over a JPEG); 2: anything else.
 int is_dct(const folvex_cos::object::Dict &image);
+
+// The JPEG file an image of class 1 stores, its lossless layers undone; none when a layer does
+// not decode cleanly.
+std::optional<std::vector<std::uint8_t>> jpeg_data(const folvex_cos::object::Stream &image);
+
+// A JPEG stored under lossless layers, stored as the bare JPEG it is, /DCTDecode alone: the
+// same picture in fewer bytes. None for any other image.
+std::optional<folvex_cos::object::Stream> unwrapped_jpeg(const folvex_cos::object::Stream &image);
 
 // The image's samples at its own size, 8 bits each, `components` to a pixel.
 std::optional<std::vector<std::uint8_t>> pixels(const folvex_cos::object::Stream &image,

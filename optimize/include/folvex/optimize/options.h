@@ -110,7 +110,7 @@ enum class LeftAlone : std::uint8_t {
   Decode,      // a /Decode other than the identity
   Masked,      // a /Mask, or an image mask itself
   Bits,        // not 8 bits per component
-  Encoding,    // a filter the stage cannot re-encode (a JPEG behind ASCII85, JPEG 2000, JBIG2…)
+  Encoding,    // a filter the stage cannot re-encode (JPEG 2000, JBIG2, CCITT fax…)
   Size,        // no usable width and height, or more pixels than the stage takes on
 };
 inline constexpr std::size_t left_alone_kinds = 6;
