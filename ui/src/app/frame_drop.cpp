@@ -1,6 +1,6 @@
 // Files dropped on the window: onto the organiser grid they are inserted as pages at the drop
 // position (waiting up to a second of input time for the grid to report it), onto the Combine
-// tab they are staged, anywhere else they are opened.
+// tab they are staged, anywhere else they are opened (those that fail named in one notice).
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -136,17 +136,24 @@ void dropped_files(FolvexApp& app, Frame& frame) {
     }
     return;
   }
+  // Every item that did not open is named together: one notice would hide the one before.
+  std::vector<OpenFailure> failures;
   for (const auto& file : files) {
     if (is_absolute_path(file)) {
-      app.open_path(file);
+      if (auto failed = app.open_path_or_failure(file)) failures.push_back(std::move(*failed));
       continue;
     }
     const std::string name = item_name(file);
-    auto bytes = read_or_say(app, file, name);
-    if (!bytes) continue;
+    auto bytes = read_document_file(file);
+    if (!bytes) {
+      failures.push_back(FolvexApp::read_failure(name, bytes.error()));
+      continue;
+    }
+    const folvex_cos::bytes::SharedBuffer kept = *bytes;
     auto opened = app.open_bytes_with_focus(name, std::move(*bytes), std::nullopt, true);
-    if (!opened) app.notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    if (!opened) failures.push_back(FolvexApp::open_failure(name, kept, opened.error()));
   }
+  app.report_open_failures(failures);
 }
 
 }  // namespace frame_steps
