@@ -220,6 +220,7 @@ class DataExchange(unittest.TestCase):
         wait_until(lambda: self.notice() == "Imported bad.xfdf; 3 values not applied: pet, size, "
                                             "agree",
                    waiting_for=lambda: f"the import's notice, have {self.notice()!r}")
+        self.shots("form-import-left-out")
         self.save()
         dumped = subprocess.run(["pdftk", fresh, "dump_data_fields_utf8"], capture_output=True,
                                 text=True, check=True).stdout
