@@ -67,21 +67,29 @@ void grid_drop(FolvexApp& app, Frame& frame) {
   const std::size_t count = app.session.find(drop.document)->info.pages.size();
   const std::size_t start = std::min(position.value_or(count), count);
   std::size_t at = start;
+  // The items that could not be read or made into pages are named together at the end.
+  std::vector<OpenFailure> failures;
+  const auto failed = [&](const std::string& name, std::string said) {
+    failures.push_back(OpenFailure{name, said, said});
+  };
   for (DroppedItem& item : drop.files) {
     folvex_cos::bytes::SharedBuffer bytes = item.bytes;
     if (item.path) {
-      auto read = read_or_say(app, *item.path, item.name);
-      if (!read) continue;
+      auto read = read_document_file(*item.path);
+      if (!read) {
+        failures.push_back(FolvexApp::read_failure(item.name, read.error()));
+        continue;
+      }
       bytes = std::move(*read);
     }
     auto pdf = folvex_engine::Session::convert_to_pdf(item.name, bytes);
     if (!pdf) {
-      app.notify_error(pdf.error().message());
+      failed(item.name, pdf.error().message());
       continue;
     }
     auto pages = folvex_engine::Session::page_count_of(item.name, pdf->bytes);
     if (!pages) {
-      app.notify_error(pages.error().message());
+      failed(item.name, pages.error().message());
       continue;
     }
     folvex_engine::edits::InsertPagesFrom insert{item.name, std::nullopt, pdf->bytes, at};
@@ -90,6 +98,7 @@ void grid_drop(FolvexApp& app, Frame& frame) {
              ? std::numeric_limits<std::size_t>::max()
              : at + *pages;
   }
+  app.report_open_failures(failures);
   if (at > start) {
     if (canvas::DocView* view = app.active()) {
       std::vector<std::size_t> inserted(at - start);

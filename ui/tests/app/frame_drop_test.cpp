@@ -160,6 +160,15 @@ TEST(FrameDrop, EveryFileThatDidNotOpenIsNamedInOneNoticeAndLogged) {
   // One alone is said in its own words.
   drop(h, {page});
   EXPECT_EQ(toast_text(h.app), "page.html is not a PDF file");
+
+  // Onto the organiser grid the good file's pages go in and the others are named together.
+  h.app.active()->organize = true;
+  h.app.active()->drop_at = 0;
+  drop(h, {"/nonexistent/gone.pdf", page, two});
+  h.frame();
+  EXPECT_FALSE(h.app.grid_drop);
+  EXPECT_EQ(h.app.session.find(h.app.active()->doc)->info.pages.size(), 4u);
+  EXPECT_EQ(toast_text(h.app), "Couldn't open 2 files: gone.pdf, page.html");
 }
 
 }  // namespace
