@@ -21,10 +21,12 @@ void JsOutput::append(JsOutput other) {
     requests.push_back(std::move(r));
   for (auto &e : other.errors)
     errors.push_back(std::move(e));
+  for (auto &n : other.notes)
+    notes.push_back(std::move(n));
 }
 
 bool JsOutput::empty() const {
-  return alerts.empty() && console.empty() && requests.empty() && errors.empty();
+  return alerts.empty() && console.empty() && requests.empty() && errors.empty() && notes.empty();
 }
 
 } // namespace js

@@ -88,11 +88,20 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
     auto report = folvex_xfdf::import(doc, bytes);
     if (!report)
       return std::unexpected(EditError::of(EditError::Kind::Data, report.error().message()));
-    // Values the form refused while others went in are said after the edit, as the toast an
-    // edit's own messages become.
-    if (!report->refused.empty())
-      ctx.output.alerts.push_back(fmt::format("Imported {}, but the form refused some values: {}",
-                                              import->name, report->refusal_reasons()));
+    // Values left out while others went in are named after the edit, as the toast an edit's
+    // own messages become; why each was left out goes to the log.
+    if (!report->left_out.empty()) {
+      std::string names;
+      for (const auto &left : report->left_out) {
+        names += (names.empty() ? "" : ", ") + left.name;
+        ctx.output.notes.push_back(fmt::format("{}: not applied: {}", import->name, left.why));
+      }
+      const std::size_t n = report->left_out.size();
+      ctx.output.alerts.push_back(fmt::format("Imported {}; {} not applied: {}", import->name,
+                                              n == 1 ? std::string("1 value")
+                                                     : fmt::format("{} values", n),
+                                              names));
+    }
     return {};
   }
   return std::unexpected(unavailable(edit));

@@ -179,7 +179,7 @@ Session::Keystroke Session::keystroke(DocId id, std::string_view field, std::str
   folvex_js::Outcome outcome =
       runner.run_script(*found->actions.keystroke_script, event, runner.states(listed.fields), end);
   js::JsOutput said{std::move(outcome.alerts), std::move(outcome.console), {},
-                    js::first_told(std::move(outcome.doc_errors), record->doc_script_errors)};
+                    js::first_told(std::move(outcome.doc_errors), record->doc_script_errors), {}};
   if (outcome.error)
     said.errors.push_back(std::move(*outcome.error));
   record->pending_js.append(std::move(said));

@@ -52,9 +52,11 @@ TEST(DataExchange, ImportIsAnEditThatSaysWhatWasRefused) {
   ASSERT_TRUE(session.apply(*id, import_of("a,b\n123,two\n")));
   EXPECT_TRUE(session.find(*id)->unsaved);
   EXPECT_EQ(session.find(*id)->editor->undo.back().label, "Import v.csv");
-  EXPECT_EQ(session.take_js_output(*id).alerts,
-            std::vector<std::string>{"Imported v.csv, but the form refused some values: \"a\" "
-                                     "takes at most 2 characters"});
+  // The notice names what was left out; why goes to the log.
+  const auto said = session.take_js_output(*id);
+  EXPECT_EQ(said.alerts, std::vector<std::string>{"Imported v.csv; 1 value not applied: a"});
+  EXPECT_EQ(said.notes,
+            std::vector<std::string>{"v.csv: not applied: \"a\" takes at most 2 characters"});
   const auto csv = folvex_engine::export_data(session, *id, {K::Csv}, false, true);
   ASSERT_TRUE(csv);
   EXPECT_EQ(text_of(*csv), "a,b\n1,two\n");

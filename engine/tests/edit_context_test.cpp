@@ -143,13 +143,18 @@ TEST(JsOutput, AppendKeepsEachListsOrder) {
   more.console = {"c1"};
   more.requests = {folvex_js::Request{folvex_js::Request::Beep{}}};
   more.errors = {"e2"};
+  more.notes = {"n1"};
   out.append(more);
   EXPECT_EQ(out.alerts, (std::vector<std::string>{"a1", "a2", "a3"}));
   EXPECT_EQ(out.console, (std::vector<std::string>{"c1"}));
   EXPECT_EQ(out.requests.size(), 1u);
   EXPECT_EQ(out.errors, (std::vector<std::string>{"e1", "e2"}));
+  EXPECT_EQ(out.notes, (std::vector<std::string>{"n1"}));
   EXPECT_FALSE(out.empty());
   EXPECT_TRUE(folvex_engine::js::JsOutput{}.empty());
+  folvex_engine::js::JsOutput noted;
+  noted.notes = {"n2"};
+  EXPECT_FALSE(noted.empty()) << "a line for the log alone is output too";
 }
 
 } // namespace

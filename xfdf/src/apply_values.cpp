@@ -1,7 +1,10 @@
 // Writing (full name, values) pairs into the form, and the small readers the import paths share.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
@@ -64,6 +67,44 @@ std::optional<FieldValue> value_for(const folvex_forms::Field &field,
   return std::nullopt;
 }
 
+// Why a value can't go into its field as it stands (naming the field), or none: a check box
+// takes only its own on-state name (or Off, or nothing for off), and a list the user can't type
+// into takes only its options. Anything else would tick a box for "Maybe" or keep a value that
+// no option shows.
+std::optional<std::string> unfit(const folvex_forms::Field &field,
+                                 const std::vector<std::string> &values) {
+  using folvex_cos::object::quoted;
+  const std::string v = values.empty() ? std::string() : values.front();
+  switch (field.kind) {
+  case FieldKind::CheckBox: {
+    if (v.empty() || v == "Off" || field.state_for(v))
+      return std::nullopt;
+    const auto drawn = std::ranges::find_if(
+        field.widgets, [](const folvex_forms::Widget &w) { return w.on_state.has_value(); });
+    // A box without drawn states can only be told "Yes", the usual on-state.
+    const std::string on = drawn == field.widgets.end() ? "Yes" : *drawn->on_state;
+    if (v == on)
+      return std::nullopt;
+    return fmt::format("{} takes Off or {}, not {}", quoted(field.name), quoted(on), quoted(v));
+  }
+  case FieldKind::Combo:
+  case FieldKind::List: {
+    if (field.kind == FieldKind::Combo && (field.flags & folvex_forms::flag_edit) != 0)
+      return std::nullopt;
+    const auto chosen = value_for(field, values);
+    const auto *choice = chosen ? std::get_if<FieldValue::Choice>(&chosen->value) : nullptr;
+    if (!choice)
+      return std::nullopt;
+    for (const std::string &option : choice->values)
+      if (!is_option(field, option))
+        return fmt::format("{} has no option {}", quoted(field.name), quoted(option));
+    return std::nullopt;
+  }
+  default:
+    return std::nullopt;
+  }
+}
+
 void set_flags(folvex_cos::document::Document &doc, folvex_cos::object::ObjRef id,
                std::uint32_t flags) {
   const auto current = doc.get(id.num);
@@ -88,8 +129,17 @@ void apply_values(folvex_cos::document::Document &doc, const FieldData &pairs, R
         field = &f;
         break;
       }
-    if (!field)
+    if (!field) {
+      report.left_out.push_back(
+          {name, fmt::format("the document has no field {}", folvex_cos::object::quoted(name))});
       continue;
+    }
+    if (auto why = unfit(*field, values)) {
+      report.refused.push_back(name);
+      report.reasons.push_back(*why);
+      report.left_out.push_back({name, std::move(*why)});
+      continue;
+    }
     const auto value = value_for(*field, values);
     if (!value)
       continue;
@@ -102,6 +152,7 @@ void apply_values(folvex_cos::document::Document &doc, const FieldData &pairs, R
     } else {
       report.refused.push_back(name);
       report.reasons.push_back(written.error().message());
+      report.left_out.push_back({name, written.error().message()});
     }
     if (read_only)
       set_flags(doc, field->id, field->flags);

@@ -88,15 +88,60 @@ TEST(Import, ValuesAreWrittenByKind) {
                            "</fields></xfdf>";
   auto report = folvex_xfdf::import(doc, bytes_of(text));
   ASSERT_TRUE(report) << report.error().message();
-  EXPECT_EQ(report->filled, 5u);
+  EXPECT_EQ(report->filled, 4u);
   EXPECT_EQ(dict_at(doc, 10).name("V"), std::optional<std::string_view>("Yes"))
-      << "only exactly Off turns a check box off";
+      << "off in lower case is neither Off nor the box's on-state: the box is left as it was";
+  ASSERT_EQ(report->left_out.size(), 1u);
+  EXPECT_EQ(report->left_out[0].name, "box");
   const auto multi_field = dict_at(doc, 11);
   const auto *multi = multi_field.get("V");
   ASSERT_TRUE(multi && multi->as_array());
   EXPECT_EQ(multi->as_array()->size(), 2u);
   EXPECT_EQ(text_at(dict_at(doc, 12), "V"), "a, b") << "a joined option is one option";
   EXPECT_EQ(text_at(dict_at(doc, 13), "V"), "2");
+}
+
+TEST(Import, ValuesAFieldCanNotTakeAreLeftOutAndNamed) {
+  // A check box whose on-state is "On", a closed drop-down, an editable one (flag 19) and a
+  // list box.
+  auto doc = doc_of(
+      "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>",
+      {"[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R]"},
+      {{10, "<< /FT /Btn /T (agree) /V /Off /AS /Off /Subtype /Widget /Rect [0 0 9 9] "
+            "/AP << /N << /On 20 0 R /Off 20 0 R >> >> >>"},
+       {11, "<< /FT /Ch /Ff 131072 /T (country) /Opt [(France) (Spain)] /V (France) "
+            "/Subtype /Widget /Rect [0 0 9 9] >>"},
+       {12, "<< /FT /Ch /Ff 393216 /T (town) /Opt [(Paris)] /Subtype /Widget /Rect [0 0 9 9] >>"},
+       {13, "<< /FT /Ch /T (fruit) /Opt [[(apple) (Apple)]] /Subtype /Widget /Rect [0 0 9 9] >>"},
+       {14, "<< /FT /Tx /T (name) /Subtype /Widget /Rect [0 0 9 9] >>"},
+       {20, "<< /Length 0 >>\nstream\n\nendstream"}});
+  const auto field = [](std::string_view name, std::string_view value) {
+    return "<field name='" + std::string(name) + "'><value>" + std::string(value) +
+           "</value></field>";
+  };
+  const std::string text = "<xfdf><fields>" + field("pet", "cat") + field("country", "Narnia") +
+                           field("agree", "Maybe") + field("town", "Lyon") +
+                           field("fruit", "Apple") + field("name", "Ann") + "</fields></xfdf>";
+  auto report = folvex_xfdf::import(doc, bytes_of(text));
+  ASSERT_TRUE(report) << report.error().message();
+  EXPECT_EQ(report->filled, 2u);
+  const std::vector<folvex_xfdf::Report::LeftOut> left = {
+      {"pet", "the document has no field \"pet\""},
+      {"country", "\"country\" has no option \"Narnia\""},
+      {"agree", "\"agree\" takes Off or \"On\", not \"Maybe\""},
+      {"fruit", "\"fruit\" has no option \"Apple\""}};  // its display text, not its value
+  EXPECT_EQ(report->left_out, left);
+  EXPECT_EQ(dict_at(doc, 10).name("V"), std::optional<std::string_view>("Off"));
+  EXPECT_EQ(text_at(dict_at(doc, 11), "V"), "France");
+  EXPECT_EQ(text_at(dict_at(doc, 12), "V"), "Lyon") << "an editable drop-down takes typed text";
+  EXPECT_EQ(text_at(dict_at(doc, 14), "V"), "Ann");
+
+  // The box's own on-state and Off go in.
+  auto ticked = folvex_xfdf::import(doc, bytes_of("<xfdf><fields>" + field("agree", "On") +
+                                                  "</fields></xfdf>"));
+  ASSERT_TRUE(ticked) << ticked.error().message();
+  EXPECT_TRUE(ticked->left_out.empty());
+  EXPECT_EQ(dict_at(doc, 10).name("V"), std::optional<std::string_view>("On"));
 }
 
 } // namespace

@@ -198,8 +198,7 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     } else {
       std::vector<std::filesystem::path> files(launch.files.begin(), launch.files.end());
       app.reopen_last_files(files);
-      for (const std::filesystem::path &file : files)
-        app.open_path(file);
+      app.open_paths(files);
     }
     for (const auto &[key, value] : launch.options)
       if (auto set = app.set_option(key, value); !set)

@@ -1,4 +1,6 @@
 // Added content, links and the page marks.
+#include <algorithm>
+
 #include "actions.h"
 
 namespace folvex_ui::actions {
@@ -44,8 +46,14 @@ void remove_marks(FolvexApp& app, Call& call) {
   edit(app, ed::RemovePageMarks{static_cast<std::uint8_t>(marks_kind(call.id))});
 }
 
+// The dialog shows the texts of the last header and footer with the Bates number in place:
+// on pages that already carry this program's header and footer, that set is what gets updated,
+// so the numbers replace it instead of being drawn over it.
 void bates(FolvexApp& app, Call&) {
-  app.drafts.marks.update = false;
+  const auto* record = active_record(app);
+  app.drafts.marks.update =
+      record && std::ranges::find(record->marks, folvex_edit::MarkKind::HeaderFooter) !=
+                    record->marks.end();
   marks_ui::add_bates_placeholder(app.drafts.marks);
   app.dialog = Dialog::marks_of(MarksKind::HeaderFooter);
 }

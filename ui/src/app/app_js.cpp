@@ -7,6 +7,7 @@
 
 #include "folvex/engine/links.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/base/log.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "base/text_util.h"
@@ -31,6 +32,7 @@ void refresh_view(FolvexApp& app, canvas::DocView* view) {
 
 void FolvexApp::handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput output) {
   if (output.empty()) return;
+  for (const std::string& note : output.notes) log::warn("folvex_ui::edits", note);
   for (std::string& line : output.console) js_console.append(std::move(line));
   for (const std::string& error : output.errors)
     js_console.append(i18n::fmt(i18n::t("Error: {}"), {{"", error}}));
@@ -100,7 +102,7 @@ void FolvexApp::run_console() {
   }
   refresh_view(*this, active());
   handle_js(id, {std::move(ran->alerts), std::move(ran->console), std::move(ran->requests),
-                 std::move(ran->doc_errors)});
+                 std::move(ran->doc_errors), {}});
   if (ran->error) js_console.append(i18n::fmt(i18n::t("Error: {}"), {{"", *ran->error}}));
   else if (ran->result) js_console.append(std::move(*ran->result));
 }
@@ -117,7 +119,7 @@ void FolvexApp::run_button_script(folvex_engine::DocId doc, std::string_view fie
   std::vector<std::string> errors = std::move(ran->doc_errors);
   if (ran->error) errors.push_back(std::move(*ran->error));
   handle_js(doc, {std::move(ran->alerts), std::move(ran->console), std::move(ran->requests),
-                  std::move(errors)});
+                  std::move(errors), {}});
 }
 
 void FolvexApp::detect_fields() {

@@ -53,7 +53,7 @@ bool FolvexApp::pick(pickers::Purpose purpose, pickers::Request dialog, bool sev
   if (tied && active_view && *active_view < views.size()) doc = views[*active_view].doc;
   return ask(std::move(dialog), doc, [purpose](FolvexApp& app, pickers::Paths paths) {
     if (purpose == pickers::Purpose::Open) {
-      for (const auto& path : paths) app.open_path(path);
+      app.open_paths(paths);
       return;
     }
     app.use_paths(static_cast<std::uint8_t>(purpose), std::move(paths));

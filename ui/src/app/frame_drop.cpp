@@ -1,6 +1,6 @@
 // Files dropped on the window: onto the organiser grid they are inserted as pages at the drop
 // position (waiting up to a second of input time for the grid to report it), onto the Combine
-// tab they are staged, anywhere else they are opened.
+// tab they are staged, anywhere else they are opened (those that fail named in one notice).
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -67,21 +67,29 @@ void grid_drop(FolvexApp& app, Frame& frame) {
   const std::size_t count = app.session.find(drop.document)->info.pages.size();
   const std::size_t start = std::min(position.value_or(count), count);
   std::size_t at = start;
+  // The items that could not be read or made into pages are named together at the end.
+  std::vector<OpenFailure> failures;
+  const auto failed = [&](const std::string& name, std::string said) {
+    failures.push_back(OpenFailure{name, said, said});
+  };
   for (DroppedItem& item : drop.files) {
     folvex_cos::bytes::SharedBuffer bytes = item.bytes;
     if (item.path) {
-      auto read = read_or_say(app, *item.path, item.name);
-      if (!read) continue;
+      auto read = read_document_file(*item.path);
+      if (!read) {
+        failures.push_back(FolvexApp::read_failure(item.name, read.error()));
+        continue;
+      }
       bytes = std::move(*read);
     }
     auto pdf = folvex_engine::Session::convert_to_pdf(item.name, bytes);
     if (!pdf) {
-      app.notify_error(pdf.error().message());
+      failed(item.name, pdf.error().message());
       continue;
     }
     auto pages = folvex_engine::Session::page_count_of(item.name, pdf->bytes);
     if (!pages) {
-      app.notify_error(pages.error().message());
+      failed(item.name, pages.error().message());
       continue;
     }
     folvex_engine::edits::InsertPagesFrom insert{item.name, std::nullopt, pdf->bytes, at};
@@ -90,6 +98,7 @@ void grid_drop(FolvexApp& app, Frame& frame) {
              ? std::numeric_limits<std::size_t>::max()
              : at + *pages;
   }
+  app.report_open_failures(failures);
   if (at > start) {
     if (canvas::DocView* view = app.active()) {
       std::vector<std::size_t> inserted(at - start);
@@ -136,17 +145,24 @@ void dropped_files(FolvexApp& app, Frame& frame) {
     }
     return;
   }
+  // Every item that did not open is named together: one notice would hide the one before.
+  std::vector<OpenFailure> failures;
   for (const auto& file : files) {
     if (is_absolute_path(file)) {
-      app.open_path(file);
+      if (auto failed = app.open_path_or_failure(file)) failures.push_back(std::move(*failed));
       continue;
     }
     const std::string name = item_name(file);
-    auto bytes = read_or_say(app, file, name);
-    if (!bytes) continue;
+    auto bytes = read_document_file(file);
+    if (!bytes) {
+      failures.push_back(FolvexApp::read_failure(name, bytes.error()));
+      continue;
+    }
+    const folvex_cos::bytes::SharedBuffer kept = *bytes;
     auto opened = app.open_bytes_with_focus(name, std::move(*bytes), std::nullopt, true);
-    if (!opened) app.notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    if (!opened) failures.push_back(FolvexApp::open_failure(name, kept, opened.error()));
   }
+  app.report_open_failures(failures);
 }
 
 }  // namespace frame_steps

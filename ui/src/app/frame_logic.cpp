@@ -32,7 +32,8 @@ void desktop_events(FolvexApp& app, w::Frame& frame) {
       frame.send(w::ViewportCommand::close());
       continue;
     }
-    for (const std::string& path : event.paths) app.open_path(path);
+    const std::vector<std::filesystem::path> paths(event.paths.begin(), event.paths.end());
+    app.open_paths(paths);
   }
 }
 

@@ -14,7 +14,11 @@ void FolvexApp::import_data_dialog() {
         auto bytes = data_dialogs::read_chosen(app, path, pickers::display_text(path));
         if (!bytes) return;
         const std::string name = pickers::display_text(path.filename());
-        if (app.apply_edit(folvex_engine::edits::ImportData{name, std::move(*bytes)}))
+        // An import that left values out says so itself (which ones), through the edit's
+        // alert; the plain notice is for one that applied everything.
+        app.toast.reset();
+        if (app.apply_edit(folvex_engine::edits::ImportData{name, std::move(*bytes)}) &&
+            !app.toast)
           app.notify_fmt("Imported {name}", {{"name", name}});
       }));
 }

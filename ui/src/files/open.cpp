@@ -171,6 +171,10 @@ std::optional<std::size_t> FolvexApp::tab_of_file(const std::filesystem::path& p
 }
 
 void FolvexApp::open_path(const std::filesystem::path& path) {
+  if (auto failed = open_path_or_failure(path)) report_open_failures({std::move(*failed)});
+}
+
+std::optional<OpenFailure> FolvexApp::open_path_or_failure(const std::filesystem::path& path) {
   // A second tab of one file would save over the first one's work: the open tab comes forward.
   if (const auto tab = tab_of_file(path)) {
     active_view = *tab;
@@ -178,16 +182,15 @@ void FolvexApp::open_path(const std::filesystem::path& path) {
     const auto entry = std::find_if(recent.begin(), recent.end(),
                                     [&](const RecentFile& r) { return r.path == path.string(); });
     if (entry != recent.end()) std::rotate(recent.begin(), entry, entry + 1);
-    return;
+    return std::nullopt;
   }
   const auto name = display_name(path);
   auto bytes = read_document_file(path);
-  if (!bytes) {
-    notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
-    return;
-  }
+  if (!bytes) return read_failure(name, bytes.error());
+  const folvex_cos::bytes::SharedBuffer kept = *bytes;
   auto opened = open_bytes_with_focus(name, std::move(*bytes), path.string(), true);
-  if (!opened) notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+  if (!opened) return open_failure(name, kept, opened.error());
+  return std::nullopt;
 }
 
 std::expected<void, std::string> FolvexApp::open_bytes_with_focus(

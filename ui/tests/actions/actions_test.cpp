@@ -142,6 +142,55 @@ TEST(ContentActions, BatesPlaceholderOnlyWhenNoTextHoldsOne) {
   EXPECT_FALSE(app.drafts.marks.update);
 }
 
+// pdftotext -raw's text of one page of the file.
+std::string page_text(const fs::path& path, int page) {
+  const std::string n = std::to_string(page);
+  const auto run =
+      folvex_testing::run_tool({"pdftotext", "-q", "-raw", "-f", n, "-l", n, path.string(), "-"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return run.output;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view word) {
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != text.npos; at = text.find(word, at + word.size())) ++count;
+  return count;
+}
+
+TEST(ContentActions, BatesNumberingReplacesTheHeaderAndFooterAlreadyOnThePages) {
+  if (!folvex_testing::require_tool("pdftotext")) return;
+  using folvex_ui::MarksKind;
+  folvex_testing::TempDir dir;
+  const auto path = pages_file(dir, "three.pdf", std::vector<std::pair<double, double>>(3, {612, 792}));
+  auto app = opened(path);
+  // Without marks on the pages the numbers are a set of their own.
+  ASSERT_TRUE(app.execute("edit.bates"));
+  EXPECT_FALSE(app.drafts.marks.update);
+
+  app.drafts.marks = folvex_ui::marks_ui::MarksDraft{};
+  folvex_edit::set_texts(app.drafts.marks.hf, {"", "Internal draft", "", "", "", "Page <<1>>"});
+  ASSERT_TRUE(app.execute("edit.header_footer"));
+  ASSERT_TRUE(app.apply_edit(folvex_ui::marks_ui::edit_for(app.drafts.marks, MarksKind::HeaderFooter, 3)))
+      << toast_text(app);
+  // The dialog shows that set with the number in place of the page number; OK updates it.
+  ASSERT_TRUE(app.execute("edit.bates"));
+  EXPECT_TRUE(app.drafts.marks.update);
+  EXPECT_EQ(folvex_edit::texts_of(app.drafts.marks.hf),
+            (std::array<std::string, 6>{"", "Internal draft", "", "", "", "<<Bates Number#6#1##>>"}));
+  auto bates = folvex_ui::marks_ui::edit_for(app.drafts.marks, MarksKind::HeaderFooter, 3);
+  EXPECT_EQ(bates.label(), "Update header & footer");
+  ASSERT_TRUE(app.apply_edit(std::move(bates))) << toast_text(app);
+  ASSERT_TRUE(app.execute("file.save")) << toast_text(app);
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const std::string text = page_text(path, page);
+    EXPECT_EQ(occurrences(text, "Internal draft"), 1u) << text;
+    EXPECT_EQ(occurrences(text, "00000" + std::to_string(page)), 1u) << text;
+    EXPECT_EQ(text.find("Page"), text.npos) << text;
+  }
+  expect_clean(path);
+}
+
 TEST(ToolActions, CameraCornersFollowThePageRotation) {
   // Box 10..110 × 20..220; the corner sits a quarter in from the left and from the top.
   const std::array<float, 4> box = {10, 20, 110, 220};

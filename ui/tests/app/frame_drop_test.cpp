@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "folvex/testing/testing.h"
+#include "folvex/ui/base/log.h"
 #include "../support/frame_test_support.h"
 
 namespace {
@@ -130,11 +131,44 @@ TEST(FrameDrop, SwitchingTabsWithinTheSecondDropsTheFiles) {
     EXPECT_LE(h.app.session.find(view.doc)->info.pages.size(), 2u);
 }
 
-TEST(FrameDrop, AnUnreadableFileIsSaidAndTheOthersGoOn) {
+// The warnings the interface logged while a test ran.
+std::vector<std::string>& logged() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+TEST(FrameDrop, EveryFileThatDidNotOpenIsNamedInOneNoticeAndLogged) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto two = pages_file(dir, "two.pdf", 2);
+  const auto page = dir / "page.html";
+  folvex_testing::write_file(page, "<!DOCTYPE html>\n<html><body><p>Hello</p></body></html>\n");
+  logged().clear();
+  const auto before = folvex_ui::log::set_warning_sink([](std::string_view, std::string_view line) {
+    logged().emplace_back(line);
+  });
   FrameHarness h;
   h.start();
-  drop(h, {"/nonexistent/gone.pdf", corpus_file("minimal-1.pdf")});
-  EXPECT_EQ(h.app.views.size(), 1u);
+  drop(h, {"/nonexistent/gone.pdf", corpus_file("minimal-1.pdf"), page, two});
+  folvex_ui::log::set_warning_sink(before);
+  EXPECT_EQ(h.app.views.size(), 2u);
+  EXPECT_EQ(toast_text(h.app), "Couldn't open 2 files: gone.pdf, page.html");
+  ASSERT_EQ(logged().size(), 2u);
+  EXPECT_EQ(logged()[0], "Couldn't read gone.pdf: No such file or directory");
+  EXPECT_TRUE(logged()[1].starts_with("page.html is not a PDF file (")) << logged()[1];
+
+  // One alone is said in its own words.
+  drop(h, {page});
+  EXPECT_EQ(toast_text(h.app), "page.html is not a PDF file");
+
+  // Onto the organiser grid the good file's pages go in and the others are named together.
+  h.app.active()->organize = true;
+  h.app.active()->drop_at = 0;
+  drop(h, {"/nonexistent/gone.pdf", page, two});
+  h.frame();
+  EXPECT_FALSE(h.app.grid_drop);
+  EXPECT_EQ(h.app.session.find(h.app.active()->doc)->info.pages.size(), 4u);
+  EXPECT_EQ(toast_text(h.app), "Couldn't open 2 files: gone.pdf, page.html");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The form-data and office export dialogs: the format chosen from the file name, the base name,
 // the dialogs each command poses, reading chosen files within bounds, and the refusals of this
-// version's engine reaching the user unchanged.
+// version's engine reaching the user unchanged, and the values an import left out named.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <thread>
 #include <functional>
 
+#include "folvex/ui/base/log.h"
 #include "folvex/ui/data_dialogs/data_dialogs.h"
 #include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
@@ -233,6 +234,42 @@ TEST(DataDialogs, ImportingReadsTheChosenFileAndAppliesOneEdit) {
   // Nothing in the file fits the document: the edit fails and the document stays as it was.
   EXPECT_EQ(toast_text(t.app), "Import data.xfdf failed: nothing in the file matches this document");
   EXPECT_EQ(t.app.session.find(t.app.active()->doc)->changes, changes);
+}
+
+std::vector<std::string>& warnings() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+TEST(DataDialogs, AnImportNamesTheValuesItLeftOutAndLogsWhy) {
+  folvex_testing::TempDir dir;
+  const auto form = pages_file(dir, "form.pdf", {{200, 200}},
+                               {"<< /FT /Tx /T (name) /Subtype /Widget /Rect [0 0 90 20] /P 3 0 R >>"},
+                               "/AcroForm << /Fields [4 0 R] >>");
+  FolvexApp app = FolvexApp::make();
+  const auto dialogs = hand_dialogs(app);
+  app.open_path(form);
+  ASSERT_TRUE(app.active()) << toast_text(app);
+  const auto import = [&](std::string_view name, std::string_view fields, std::size_t n) {
+    const auto path = dir / name;
+    folvex_testing::write_file(path, "<xfdf><fields>" + std::string(fields) + "</fields></xfdf>");
+    app.import_data_dialog();
+    ASSERT_TRUE(dialogs->wait_asked(n));
+    dialogs->answer_paths({path});
+    ASSERT_TRUE(settle(app));
+  };
+  warnings().clear();
+  const auto before = folvex_ui::log::set_warning_sink(
+      [](std::string_view, std::string_view line) { warnings().emplace_back(line); });
+  import("bad.xfdf",
+         "<field name='name'><value>Ann</value></field><field name='pet'><value>cat</value></field>",
+         1);
+  const std::string said = toast_text(app);
+  import("good.xfdf", "<field name='name'><value>Bo</value></field>", 2);
+  folvex_ui::log::set_warning_sink(before);
+  EXPECT_EQ(said, "Imported bad.xfdf; 1 value not applied: pet");
+  EXPECT_EQ(warnings(), std::vector<std::string>{"bad.xfdf: not applied: the document has no field \"pet\""});
+  EXPECT_EQ(toast_text(app), "Imported good.xfdf") << "everything applied: the plain notice";
 }
 
 }  // namespace

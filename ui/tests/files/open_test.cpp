@@ -176,8 +176,7 @@ TEST(Open, FilesThatAreNotPdfSayWhy) {
   auto app = FolvexApp::make();
   app.open_path(dir / "notes.pdf");
   EXPECT_TRUE(app.views.empty());
-  EXPECT_TRUE(toast_text(app).starts_with("Couldn't open notes.pdf: the file is not a readable PDF: "))
-      << toast_text(app);
+  EXPECT_EQ(toast_text(app), "notes.pdf is not a PDF file");
   EXPECT_TRUE(app.recent.empty());
   app.open_path(dir / "missing.pdf");
   EXPECT_EQ(toast_text(app), "Couldn't read missing.pdf: No such file or directory");
@@ -185,6 +184,14 @@ TEST(Open, FilesThatAreNotPdfSayWhy) {
   app.open_path(dir / "photo.png");
   EXPECT_TRUE(toast_text(app).starts_with("Couldn't open photo.png: photo.png: ")) << toast_text(app);
   EXPECT_TRUE(app.views.empty());
+
+  // Several at once, as the command line gives them: the good one opens, the others are named
+  // together in one notice.
+  const std::vector<std::filesystem::path> given = {dir / "notes.pdf", corpus_file("minimal-1.pdf"),
+                                                    dir / "missing.pdf"};
+  app.open_paths(given);
+  EXPECT_EQ(app.views.size(), 1u);
+  EXPECT_EQ(toast_text(app), "Couldn't open 2 files: notes.pdf, missing.pdf");
 }
 
 TEST(Open, PicturesAndTextFilesOpenAsUnsavedPdfTabs) {

@@ -18,7 +18,8 @@ from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
                             start_with_scripted_dialogs, theme_shots, wait_until, write_objects)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "soffice", "unzip", "tidy", "pdftotext"))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "soffice", "unzip", "tidy", "pdftotext",
+                                 "pdftk"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 HERE = os.path.dirname(os.path.abspath(__file__))
 FORM_SCRIPT = os.path.join(HERE, "..", "..", "..", "xfdf", "tests", "reportlab_data_form.py")
@@ -32,6 +33,19 @@ XFDF = """<?xml version="1.0" encoding="UTF-8"?>
 <field name="agree"><value>Yes</value></field>
 <field name="colour"><value>blue</value></field>
 <field name="size"><value>L</value></field>
+</fields>
+</xfdf>
+"""
+
+# An unknown field, an option the drop-down lacks and a state the check box lacks, beside a
+# value that fits.
+BAD_XFDF = """<?xml version="1.0" encoding="UTF-8"?>
+<xfdf xmlns="http://ns.adobe.com/xfdf/" xml:space="preserve">
+<fields>
+<field name="name"><value>Ann</value></field>
+<field name="pet"><value>cat</value></field>
+<field name="size"><value>Narnia</value></field>
+<field name="agree"><value>Maybe</value></field>
 </fields>
 </xfdf>
 """
@@ -194,6 +208,31 @@ class DataExchange(unittest.TestCase):
         self.assertEqual(fields["agree"], "/Yes")
         self.assertEqual(fields["colour"], "/blue")
         self.assertEqual(fields["size"], "u:L")
+
+        # Into a fresh copy, a file whose values the form can't all take: what matches goes in,
+        # the notice names the rest, and the box "Maybe" was meant for stays unticked.
+        self.run_command("file.close")
+        fresh = self.path("fresh.pdf")
+        subprocess.run(["/usr/bin/python3", FORM_SCRIPT, fresh], check=True)
+        self.open(fresh)
+        answer_next_dialog(self.script, [self.write("bad.xfdf", BAD_XFDF)])
+        self.run_command("form.import_data")
+        wait_until(lambda: self.notice() == "Imported bad.xfdf; 3 values not applied: pet, size, "
+                                            "agree",
+                   waiting_for=lambda: f"the import's notice, have {self.notice()!r}")
+        self.shots("form-import-left-out")
+        self.save()
+        dumped = subprocess.run(["pdftk", fresh, "dump_data_fields_utf8"], capture_output=True,
+                                text=True, check=True).stdout
+        values = {}
+        for block in dumped.split("---"):
+            lines = dict(line.split(": ", 1) for line in block.strip().splitlines()
+                         if ": " in line)
+            if "FieldName" in lines:
+                values[lines["FieldName"]] = lines.get("FieldValue")
+        self.assertEqual(values["name"], "Ann")
+        self.assertEqual(values["agree"], "Off")
+        self.assertEqual(values["size"], "S")
 
     def test_fdf_comments_show_on_the_page(self):
         form = self.import_into_form("comments.fdf", COMMENTS_FDF, "comment.import")

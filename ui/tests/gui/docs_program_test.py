@@ -80,18 +80,34 @@ class AutomationPage(unittest.TestCase):
 class CommandLine(unittest.TestCase):
     def test_files_named_on_the_command_line_open(self):
         """What the README says of `scripts/run file.pdf`, which hands its arguments on: a path
-        and a file:// address each open in a tab."""
+        and a file:// address each open in a tab; a file that is not a PDF and a missing one
+        are named, each with its reason in the log."""
         with tempfile.TemporaryDirectory(prefix="folvex-docs-files-") as folder:
             first = os.path.join(folder, "first.pdf")
             second = os.path.join(folder, "second name.pdf")
+            page = os.path.join(folder, "page.html")
             worded_pages(first, ["One"])
             worded_pages(second, ["Two", "Three"])
+            with open(page, "w") as f:
+                f.write("<!DOCTYPE html>\n<html><body><p>Hello</p></body></html>\n")
             address = "file://" + second.replace(" ", "%20")
             with Session([os.path.abspath(DISPLAY.program()), "--control", "{control}", first,
-                          address], xvfb=DISPLAY.xvfb) as s:
+                          page, address, os.path.join(folder, "missing.pdf")],
+                         xvfb=DISPLAY.xvfb) as s:
                 documents = wait_until(lambda: (lambda d: d if len(d) == 2 else None)(
                     s.client.call("ui.state")["documents"]), 60, "two tabs")
+                log = os.path.join(s.home, ".local", "share", "Folvex", "logs", "folvex.log")
+
+                def failures():
+                    if not os.path.exists(log):
+                        return None
+                    with open(log, encoding="utf-8", errors="replace") as f:
+                        lines = [line for line in f if "folvex_ui::open" in line]
+                    return lines if len(lines) == 2 else None
+                said = wait_until(failures, 60, "two failures in the log")
         self.assertEqual([(d["path"], d["pages"]) for d in documents], [(first, 1), (second, 2)])
+        self.assertIn("page.html is not a PDF file (", said[0])
+        self.assertIn("Couldn't read missing.pdf: No such file or directory", said[1])
 
     def test_version_options_and_create_images_do_what_the_readme_says(self):
         with tempfile.TemporaryDirectory(prefix="folvex-docs-version-") as home:

@@ -218,17 +218,22 @@ class PageMarks(unittest.TestCase):
         self.assertIn("Page 1 of 10", first)
         self.assertIn("Page 10 of 10", last)
         self.assertTrue(any(day in first for day in today), (first, today))
-        # "edit.bates" opens the section with a Bates number in the right footer.
+        # "edit.bates" opens the section with a Bates number in the right footer. The pages
+        # hold this header already: the dialog updates it, so the header stays single.
         c.call("ui.command", {"id": "edit.bates"})
         wait_until(lambda: c.call("ui.state")["dialog"] == "Marks", 30, "the marks dialog")
+        wait_for_widget(c, "Update Header and Footer", "Label")
         wait_until(lambda: wait_for_one(c, "Right Footer Text", "TextInput")["value"] ==
                    "<<Bates Number#6#1##>>", 30, "the Bates token")
         c.click_widget("OK", "Button")
         wait_until(lambda: self.c.call("ui.state")["dialog"] is None, 30, "the dialog closed")
         wait_until(lambda: [d for d in c.call("ui.state")["documents"] if d["dirty"]], 30,
                    "the Bates numbers added")
-        self.assertIn("000001", self.saved_text(1))
-        self.assertIn("000010", self.saved_text(10))
+        first, last = self.saved_text(1), self.saved_text(10)
+        self.assertIn("000001", first)
+        self.assertIn("000010", last)
+        self.assertEqual(first.count("Page 1 of 10"), 1, first)
+        self.assertEqual(last.count("Page 10 of 10"), 1, last)
 
     def test_4_an_engine_made_watermark_is_removed_and_undone(self):
         c = self.c
@@ -312,7 +317,7 @@ class PageMarks(unittest.TestCase):
                    lambda: wait_for_one(c, "Right Footer Text", "TextInput")["value"])
         theme_shots(c, SHOTS, "marks-bates")
         c.click_widget("OK", "Button")
-        wait_until(lambda: self.notice() == "Added the header and footer to 10 pages", 30,
+        wait_until(lambda: self.notice() == "Updated the header and footer on 10 pages", 30,
                    lambda: f"the notice, have {self.notice()!r}")
         self.assertIn("ACME-0042", self.saved_text(1))
         self.assertIn("ACME-0051", self.saved_text(10))

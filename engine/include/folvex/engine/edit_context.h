@@ -25,14 +25,16 @@ namespace folvex_engine {
 
 namespace js {
 
-// What scripts said, kept until the user interface takes it.
+// What scripts (and edits) said, kept until the user interface takes it.
 struct JsOutput {
   std::vector<std::string> alerts;
   std::vector<std::string> console;
   std::vector<folvex_js::Request> requests;
   std::vector<std::string> errors;
+  // Lines for the program's log: the details an edit's alert leaves out.
+  std::vector<std::string> notes;
 
-  // Appends the other output's four lists to these, in order.
+  // Appends the other output's five lists to these, in order.
   void append(JsOutput other);
   bool empty() const;
   bool operator==(const JsOutput &) const = default;

@@ -618,7 +618,21 @@ class FolvexApp {
   std::expected<void, std::string> set_option(std::string_view key, std::string_view value);
 
   // --- Opening and closing documents -------------------------------------------------------------
+  // Opens one file; a failure is said at once (and logged).
   void open_path(const std::filesystem::path& path);
+  // Opens each file in turn; every one that fails is named in one notice, its reason logged.
+  void open_paths(std::span<const std::filesystem::path> paths);
+  // Opens one file and gives back its failure instead of saying it; none when it opened or
+  // waits for its password.
+  std::optional<OpenFailure> open_path_or_failure(const std::filesystem::path& path);
+  // The failure of bytes that did not open: one that is neither a PDF, a picture nor text
+  // says so, whatever the reader found.
+  static OpenFailure open_failure(std::string_view name, const folvex_cos::bytes::SharedBuffer& bytes,
+                                  std::string_view error);
+  // The failure of a file that could not be read.
+  static OpenFailure read_failure(std::string_view name, std::string_view error);
+  // Logs each failure and says them: one in its own words, several named in one notice.
+  void report_open_failures(const std::vector<OpenFailure>& failures);
   std::expected<void, std::string> open_bytes_with_focus(std::string name,
                                                          folvex_cos::bytes::SharedBuffer bytes,
                                                          std::optional<std::string> path,

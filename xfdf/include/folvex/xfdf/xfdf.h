@@ -71,6 +71,16 @@ struct Report {
 
   std::vector<std::string> reasons;  // the form's message for each refusal, in the same order
 
+  // A value that did not go in: its field's full name and why.
+  struct LeftOut {
+    std::string name;
+    std::string why;
+    bool operator==(const LeftOut &) const = default;
+  };
+  // Every field value not applied, in the order met: no field of that name, a check box state
+  // or list option the field doesn't have, or a value the form refused.
+  std::vector<LeftOut> left_out;
+
   // The refused names, each in quoted form, joined by ", ".
   std::string refused_names() const;
   // The form's messages for the refusals (each names its field), joined by "; ".

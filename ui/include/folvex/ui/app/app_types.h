@@ -114,6 +114,14 @@ struct RecentFile {
 
 constexpr std::size_t max_recent = 12;
 
+// A file that did not open: its name, the sentence the user reads and the line for the log (the
+// sentence with the reader's own reason where the sentence leaves it out).
+struct OpenFailure {
+  std::string name;
+  std::string said;
+  std::string logged;
+};
+
 struct Toast {
   std::string text;
   double shown_at = 0;  // input-clock seconds of the first frame that showed it; 0: not yet
