@@ -261,11 +261,10 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
   // their fonts; the letters it has stay with it (or with the standard font when it is not
   // one the form offers).
   faces::FaceFonts *face_fonts = nullptr;
-  if (!own || std::holds_alternative<FontText::Standard>(own->text.kind))
-    if (std::any_of(pieces.begin(), pieces.end(),
-                    [](std::string_view piece) { return faces::wanted(piece); }))
-      face_fonts = faces::open_fonts(doc);
-  if (face_fonts && !own) {
+  if (!own && std::any_of(pieces.begin(), pieces.end(),
+                          [](std::string_view piece) { return faces::wanted(piece); }))
+    face_fonts = faces::open_fonts(doc);
+  if (face_fonts) {
     const std::vector<std::string> parts = own_parts(pieces);
     own = form_font(doc, da.font, std::vector<std::string_view>(parts.begin(), parts.end()));
   }
