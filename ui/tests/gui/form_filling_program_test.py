@@ -4,7 +4,9 @@ a combo box, a check box, three radio buttons, a field on page 2, a submit butto
 the editor over the widget, typing and Tab move through the fields, Escape keeps the old value
 (the field keeping the keyboard),
 the combo's pop-up and the date picker choose values, check boxes and radios toggle; the saved
-file is read back by qpdf (--check, --json=2) and mutool. Screenshots of the editor, the pop-up
+file is read back by qpdf (--check, --json=2) and mutool. A form that asks viewers to make
+appearances shows its values at opening (tesseract reads them off the screen) and keeps its bytes
+until a save. Screenshots of the editor, the pop-up
 and the calendar are kept in both themes (FOLVEX_SHOTS)."""
 import json
 import os

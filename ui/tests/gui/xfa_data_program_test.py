@@ -2,7 +2,9 @@
 form written by the project's fixture writer (testing/xfa_pdf.py) with a datasets packet written
 here. A field filled by a click and typing, then saved, reaches the saved datasets (read by qpdf
 and xmllint, every other byte as it was) and reopens with that value; a form whose data another
-viewer changed opens with the data's value in the field. (The engine's own tests check the
+viewer changed opens with the data's value in the field; letters a field's font lacks (Cyrillic,
+CJK, a check mark in a standard face or a CJK font the file does not embed) are saved drawn with
+embedded faces, read back whole by mutool and listed embedded by pdffonts. (The engine's own tests check the
 notes that opening adds.)"""
 import json
 import os
