@@ -24,6 +24,7 @@ SPEC is a JSON object:
   "acroform": false         no interactive form dictionary at all (and so no XFA)
   "pages": "direct" | "missing"   the catalog's /Pages as a direct dictionary, or left out
   "tree_extra": "/Key value"  more entries of the page tree's root
+  "page_text": false        the page's content draws no text (and names no font)
 Prints a JSON object {"packets": [object numbers in order], "fields": [numbers of the
 field_objects]} on standard output.
 Standard library only, as the system Python 3 runs it.
@@ -77,6 +78,8 @@ def main():
     page = add(b"")
     font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
     content_data = b"BT /F1 12 Tf 72 720 Td (Please wait while the form is prepared.) Tj ET"
+    if not spec.get("page_text", True):
+        content_data = b"0.5 g 72 690 300 50 re S"
     content = add(b"<< /Length %d >>\nstream\n" % len(content_data) + content_data +
                   b"\nendstream")
     field = None
@@ -155,9 +158,10 @@ def main():
     objects[catalog] = ("<< /Type /Catalog%s%s%s >>" %
                         (pages_entry, acroform, flag("catalog"))).encode()
     objects[pages] = tree.encode()
+    resources = b"<< /Font << /F1 %d 0 R >> >>" % font if spec.get("page_text", True) else b"<< >>"
     objects[page] = (b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                     b"/Resources << /Font << /F1 %d 0 R >> >>%s >>" %
-                     (pages, content, font,
+                     b"/Resources %s%s >>" %
+                     (pages, content, resources,
                       (" /Annots [" + " ".join(annots) + "]").encode() if annots else b""))
     if field:
         objects[field] = (b"<< /FT /Tx /T (f) /Subtype /Widget /Rect [72 600 272 620] /P %d 0 R >>"

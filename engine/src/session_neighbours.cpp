@@ -9,6 +9,7 @@
 #include "folvex/annot/summary.h"
 #include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 #include "folvex/xfa/render.h"
 
@@ -21,7 +22,11 @@ using CosDocument = folvex_cos::document::Document;
 std::optional<CosDocument>
 Neighbours::with_missing_appearances(const CosDocument &doc,
                                      std::span<const folvex_cos::object::ObjRef> pages) const {
-  return folvex_annot::with_missing_appearances(doc, pages);
+  auto copy = folvex_annot::with_missing_appearances(doc, pages);
+  // A form that asks viewers to make its fields' appearances gets them in the same copy.
+  if (auto fields = folvex_forms::appearance::with_asked_appearances(copy ? *copy : doc, pages))
+    return fields;
+  return copy;
 }
 
 std::optional<std::vector<folvex_render::inspect::Annotation>>

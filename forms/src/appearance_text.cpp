@@ -106,11 +106,14 @@ std::string draw(const FontText &font, double x, double y, std::string_view text
                      folvex_fonts::literal(font.encode(text).value_or("")));
 }
 
-// The standard font together with the built-in faces for what it cannot show.
+// The field's font (or the standard font) together with the built-in faces for the letters it
+// lacks. Only the fonts a piece was drawn with are listed in the resources.
 struct WithFaces {
   faces::FaceFonts &fonts;
-  std::string standard; // the standard font's resource name
+  const FontText &own;  // encodes the pieces left with the field's font
+  std::string standard; // that font's resource name
   std::map<std::string, folvex_cos::object::ObjRef> used;
+  bool own_used = false;
   std::map<std::string, double, std::less<>> widths; // at size 1, by text
 
   double width(std::string_view text, double size) {
@@ -128,8 +131,9 @@ struct WithFaces {
     std::string out = fmt::format("1 0 0 1 {} {} Tm\n", n(x), n(y));
     for (const auto &piece : faces::pieces(text)) {
       if (!piece.face) {
+        own_used = true;
         out += fmt::format("/{} {} Tf {} Tj\n", standard, n(size),
-                           folvex_fonts::literal(folvex_fonts::win_ansi(piece.text)));
+                           folvex_fonts::literal(own.encode(piece.text).value_or("")));
         continue;
       }
       const auto [resource, ref] = fonts.font(*piece.face);
@@ -141,6 +145,17 @@ struct WithFaces {
     return out;
   }
 };
+
+// The parts of the texts that stay with the field's font when the faces draw the rest.
+std::vector<std::string> own_parts(const std::vector<std::string_view> &texts) {
+  std::vector<std::string> out;
+  for (std::string_view text : texts)
+    for (std::string_view line : line_pieces(text))
+      for (auto &piece : faces::pieces(line))
+        if (!piece.face)
+          out.push_back(std::move(piece.text));
+  return out;
+}
 
 double quadded_x(std::int64_t q, double w, double p, double area, double width) {
   if (q == 2)
@@ -170,8 +185,19 @@ std::optional<std::string> FontText::encode(std::string_view text) const {
         c = ' ';
     return simple->metrics.encode(spaced);
   }
-  if (const auto *cjk = std::get_if<Cjk>(&kind))
+  if (const auto *cjk = std::get_if<Cjk>(&kind)) {
+    // A font of a predefined CJK character collection is taken to hold the CJK blocks and the
+    // Latin letters; Cyrillic, Greek or symbols drawn with it would take a substitute's glyphs
+    // at its full-width advances.
+    bool shown = true;
+    folvex_cos::utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
+      if (shown && c != '\t' && !folvex_fonts::cjk_em(c) && !folvex_fonts::win_ansi_byte(c))
+        shown = false;
+    });
+    if (!shown)
+      return std::nullopt;
     return cjk->cmap.encode(text);
+  }
   return folvex_fonts::win_ansi(text);
 }
 
@@ -230,16 +256,23 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
     pieces = line_pieces(text);
   else
     pieces.push_back(text);
-  Font font = form_font(doc, da.font, pieces)
-                  .value_or(Font{"Helv", fallback_font_object(), FontText{FontText::Standard{}}});
-  // What the standard font cannot show comes from the built-in faces, when the caller gathers
-  // their fonts.
+  std::optional<Font> own = form_font(doc, da.font, pieces);
+  // What the field's font cannot show comes from the built-in faces, when the caller gathers
+  // their fonts; the letters it has stay with it (or with the standard font when it is not
+  // one the form offers).
+  faces::FaceFonts *face_fonts = nullptr;
+  if (!own && std::any_of(pieces.begin(), pieces.end(),
+                          [](std::string_view piece) { return faces::wanted(piece); }))
+    face_fonts = faces::open_fonts(doc);
+  if (face_fonts) {
+    const std::vector<std::string> parts = own_parts(pieces);
+    own = form_font(doc, da.font, std::vector<std::string_view>(parts.begin(), parts.end()));
+  }
+  Font font =
+      std::move(own).value_or(Font{"Helv", fallback_font_object(), FontText{FontText::Standard{}}});
   std::optional<WithFaces> with_faces;
-  if (std::holds_alternative<FontText::Standard>(font.text.kind))
-    if (faces::FaceFonts *fonts = faces::open_fonts(doc))
-      if (std::any_of(pieces.begin(), pieces.end(),
-                      [](std::string_view piece) { return faces::wanted(piece); }))
-        with_faces.emplace(WithFaces{*fonts, font.resource, {}, {}});
+  if (face_fonts)
+    with_faces.emplace(WithFaces{*face_fonts, font.text, font.resource, {}, false, {}});
 
   Frame fr = frame(doc, wd, w, h);
   const double b = fr.border, p = b + text_inset;
@@ -324,13 +357,17 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
     }
   }
 
+  // With the faces every piece sets its own font, so the field's font is named only when a
+  // piece is drawn with it.
+  const std::string font_op =
+      with_faces ? std::string() : fmt::format("/{} {} Tf\n", font.resource, n(size));
   const std::string content =
-      fr.content + fmt::format("/Tx BMC\nq\n{} {} {} {} re W n\nBT\n/{} {} Tf\n{}\n", n(b), n(b),
-                               n(w - 2 * b), n(h - 2 * b), font.resource,
-                               n(size), da.color) +
+      fr.content + fmt::format("/Tx BMC\nq\n{} {} {} {} re W n\nBT\n{}{}\n", n(b), n(b),
+                               n(w - 2 * b), n(h - 2 * b), font_op, da.color) +
       ops + "ET\nQ\nEMC\n";
   Dict fonts;
-  fonts.set(font.resource, std::move(font.object));
+  if (!with_faces || with_faces->own_used)
+    fonts.set(font.resource, std::move(font.object));
   if (with_faces)
     for (const auto &[resource, ref] : with_faces->used)
       fonts.set(resource, Object(ref));

@@ -6,8 +6,9 @@ typing and Tab move through the fields, Escape keeps the old value (the field ke
 keyboard), a refused value falls back to the last good one while the keyboard moves on, amounts
 keep letters out as they are typed, the combo's pop-up and the date picker choose values, check
 boxes and radios toggle; the saved file is read back by qpdf (--check, --json=2), pdftk and
-mutool. Screenshots of the editor, the pop-up, the typed drop-down and the calendar are kept in
-both themes (FOLVEX_SHOTS)."""
+mutool. A form that asks viewers to make appearances shows its values at opening (tesseract reads
+them off the screen) and keeps its bytes until a save. Screenshots of the editor, the pop-up, the
+typed drop-down and the calendar are kept in both themes (FOLVEX_SHOTS)."""
 import json
 import os
 import shutil
@@ -24,7 +25,7 @@ from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  #
                             wait_until)
 from panel_steps import panel_nodes, show_tab  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "pdftk"), corpus=("qpdf/minimal-signed-restricted.pdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "pdftk", "tesseract", "convert"), corpus=("qpdf/minimal-signed-restricted.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -125,14 +126,46 @@ def fixture(path):
         objects[3 + page] = (f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                              f"/Annots [{' '.join(f'{a} 0 R' for a in annots[page])}] >>")
     objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+    write_objects(objects, path)
+
+
+def write_objects(objects, path):
+    """The objects {number: body} as PDF text, catalog 1, their cross-references rebuilt by qpdf."""
     text = "%PDF-1.7\n" + "".join(f"{k} 0 obj\n{v}\nendobj\n" for k, v in sorted(objects.items()))
-    text += "trailer\n<< /Root 1 0 R /Size 100 >>\n%%EOF\n"
+    text += f"trailer\n<< /Root 1 0 R /Size {max(objects) + 1} >>\n%%EOF\n"
     raw = path + ".raw"
     with open(raw, "w") as f:
         f.write(text)
     r = subprocess.run(["qpdf", raw, path], capture_output=True, text=True)
     assert r.returncode in (0, 3), r.stderr  # 3: repaired with warnings, as meant
     os.remove(raw)
+
+
+# A form that asks viewers to make appearances, shaped as office suites export theirs: values in
+# /V, /NeedAppearances true and empty normal appearance streams.
+ASKING = {"first": ([72, 680, 272, 710], "Alice"), "last": ([72, 620, 272, 650], "Bob")}
+
+
+def asking_fixture(path):
+    objects = {}
+    fields = []
+    for i, (name, (rect, value)) in enumerate(ASKING.items()):
+        widget, empty = 10 + 2 * i, 11 + 2 * i
+        objects[widget] = (f"<< /Type /Annot /Subtype /Widget /FT /Tx /T ({name}) /V ({value}) "
+                           f"/Rect [{' '.join(map(str, rect))}] /F 4 /DA (/Helv 12 Tf 0 g) "
+                           f"/MK << /BC [0 0 0] >> /AP << /N {empty} 0 R >> /P 3 0 R >>")
+        objects[empty] = ("<< /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Length 0 >>\n"
+                          "stream\n\nendstream")
+        fields.append(widget)
+    objects[1] = ("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields ["
+                  + " ".join(f"{f} 0 R" for f in fields)
+                  + "] /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> "
+                  ">> >>")
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
+    objects[3] = ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots ["
+                  + " ".join(f"{f} 0 R" for f in fields) + "] >>")
+    objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+    write_objects(objects, path)
 
 
 def acroform(path):
@@ -346,6 +379,58 @@ class FormFilling(unittest.TestCase):
 
     def press(self, c, page, name):
         page.click_field(name)
+
+    def test_a_form_asking_for_appearances_shows_its_values_and_stays_unchanged(self):
+        path = os.path.join(self.folder, "asking.pdf")
+        asking_fixture(path)
+        with open(path, "rb") as f:
+            original = f.read()
+        c, page = self.start(path)
+
+        def read(name):
+            """What tesseract reads in the field's box on the screen, once the box has ink."""
+            rect = page.screen_rect(ASKING[name][0])
+            box = [int(rect[0]) + 4, int(rect[1]) + 4, int(rect[2]) - 4, int(rect[3]) - 4]
+            _, png = c.screenshot(box)
+            w, h, rows = png_rgba(png)
+            if not any(max(row[4 * x:4 * x + 3]) < 110 for row in rows for x in range(w)):
+                return None
+            crop = os.path.join(self.folder, f"{name}.png")
+            with open(crop, "wb") as f:
+                f.write(png)
+            # Enlarged for the recogniser, which reads text of 12 pixels poorly.
+            subprocess.run(["convert", crop, "-resize", "400%", crop], check=True)
+            return subprocess.run(["tesseract", crop, "-", "--psm", "7"], capture_output=True,
+                                  text=True).stdout.strip()
+        for name, (_, value) in ASKING.items():
+            with self.subTest(field=name):
+                self.assertEqual(wait_until(lambda: read(name), 60, f"ink in {name}"), value)
+        shoot_themes(c, "form-asking")
+        # Shown, not written: the file keeps its bytes until a save.
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), original)
+        # A save writes an appearance for the field it changed; the other keeps the file's.
+        page.click((ASKING["last"][0][0] + ASKING["last"][0][2]) / 2,
+                   (ASKING["last"][0][1] + ASKING["last"][0][3]) / 2)
+        wait_until(lambda: self.focus(c) == "last", 30, "the last field")
+        c.call("ui.key", {"key": "End", "modifiers": []})
+        c.call("ui.type", {"text": "by"})
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the value kept")
+        self.path = path
+        fields = self.saved(c)
+        self.assertEqual(fields["first"]["value"], "u:Alice")
+        self.assertEqual(fields["last"]["value"], "u:Bobby")
+
+        def normal_length(name):
+            j = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True,
+                                          check=True, text=True).stdout)["qpdf"][1]
+            widget = next(v["value"] for v in j.values()
+                          if isinstance(v.get("value"), dict) and v["value"].get("/T") == "u:" + name)
+            stream = j["obj:" + widget["/AP"]["/N"]]["stream"]["dict"]
+            return stream["/Length"]
+        self.assertEqual(normal_length("first"), 0)
+        self.assertGreater(normal_length("last"), 0)
 
     def test_letters_of_every_script_show_in_the_window_and_the_saved_file(self):
         c, page = self.start(self.path)

@@ -2,7 +2,9 @@
 form written by the project's fixture writer (testing/xfa_pdf.py) with a datasets packet written
 here. A field filled by a click and typing, then saved, reaches the saved datasets (read by qpdf
 and xmllint, every other byte as it was) and reopens with that value; a form whose data another
-viewer changed opens with the data's value in the field. (The engine's own tests check the
+viewer changed opens with the data's value in the field; letters a field's font lacks (Cyrillic,
+CJK, a check mark in a standard face or a CJK font the file does not embed) are saved drawn with
+embedded faces, read back whole by mutool and listed embedded by pdffonts. (The engine's own tests check the
 notes that opening adds.)"""
 import json
 import os
@@ -16,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, frames_drawn, wait_for_one, wait_until,  # noqa: E402
                             write_xfa_pdf)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint"))
+DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdffonts"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 RECT = [72, 700, 272, 730]
 TEMPLATE = ("<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\">"
@@ -42,6 +44,31 @@ def fixture(path, data_name):
             "form_extra": "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
                           "/BaseFont /Helvetica >> >> >>"}
     return json.loads(write_xfa_pdf(spec, path))["packets"]
+
+
+# Field fonts of a static form that lack Cyrillic letters, CJK ideographs or a check mark: a
+# standard face, and a CJK font the file does not embed (its character collection has no ✓).
+LACKING_FONTS = {
+    "standard": "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+    "cjk": "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPr6N-Regular /Encoding /UniJIS-UCS2-H "
+           "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPr6N-Regular "
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /FontDescriptor "
+           "<< /Type /FontDescriptor /FontName /KozMinPr6N-Regular /Flags 4 /FontBBox [0 -120 1000 "
+           "880] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>",
+}
+
+
+def lacking_fixture(path, font):
+    """A static form whose one field draws with `font`, and a page that draws no text itself."""
+    field = (f"<< /FT /Tx /T (name) /QvSom (form1[0].name[0]) /Subtype /Widget /F 4 "
+             f"/Rect [{' '.join(map(str, RECT))}] /P {{page}} 0 R /DA (/Fnt 12 Tf 0 g) >>")
+    spec = {"packets": [{"name": "preamble", "text": "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"},
+                        {"name": "template", "text": TEMPLATE},
+                        {"name": "datasets", "text": datasets("")},
+                        {"name": "postamble", "text": "</xdp:xdp>"}],
+            "field_objects": [field], "page_text": False,
+            "form_extra": f"/DA (/Helv 0 Tf 0 g) /DR << /Font << /Fnt {font} >> >>"}
+    write_xfa_pdf(spec, path)
 
 
 def qpdf_json(path):
@@ -131,6 +158,41 @@ class XfaData(unittest.TestCase):
         x, y = self.screen(c, (RECT[0] + RECT[2]) / 2, (RECT[1] + RECT[3]) / 2)
         c.call("ui.click", {"x": x, "y": y})
         return wait_for_one(c, "name", "TextInput").get("value")
+
+    def test_letters_the_field_font_lacks_are_drawn_with_embedded_faces(self):
+        typed = "Жук 東京 ✓"
+        for kind, font in LACKING_FONTS.items():
+            with self.subTest(font=kind):
+                path = os.path.join(self.folder, f"lacking-{kind}.pdf")
+                lacking_fixture(path, font)
+                c = self.start(path)
+                x, y = self.screen(c, (RECT[0] + RECT[2]) / 2, (RECT[1] + RECT[3]) / 2)
+                c.call("ui.click", {"x": x, "y": y})
+                wait_until(lambda: c.call("ui.state")["active"]["form_focus"] == "name", 30,
+                           "the name field")
+                c.call("ui.type", {"text": typed})
+                c.call("ui.key", {"key": "Enter", "modifiers": []})
+                wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30,
+                           "the value kept")
+                c.call("ui.command", {"id": "file.save"})
+
+                def saved():
+                    r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
+                                       capture_output=True, text=True)
+                    return r.returncode == 0 and any(
+                        f["value"] == "u:" + typed for f in json.loads(r.stdout)["acroform"]["fields"])
+                wait_until(saved, 60, "the saved file")
+                self.assertEqual(subprocess.run(["qpdf", "--check", path],
+                                                capture_output=True).returncode, 0)
+                # The whole text, every letter where its face put it (no gap inside a word).
+                text = subprocess.run(["mutool", "draw", "-q", "-F", "txt", path, "1"],
+                                      capture_output=True, text=True, check=True).stdout
+                self.assertEqual(text.strip(), typed)
+                rows = subprocess.run(["pdffonts", path], capture_output=True, text=True,
+                                      check=True).stdout.splitlines()[2:]
+                self.assertTrue(rows)
+                for row in rows:
+                    self.assertIn(" yes yes yes ", row)  # embedded, a subset, with ToUnicode
 
     def test_data_another_viewer_changed_is_taken_into_the_fields(self):
         path = os.path.join(self.folder, "changed.pdf")

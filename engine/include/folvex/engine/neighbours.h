@@ -86,8 +86,9 @@ public:
   virtual ~Neighbours() = default;
 
   // Annotations. A copy in which the annotations of the given pages without appearance streams
-  // got generated ones; none when no annotation lacked one or none could be generated
-  // (folvex_annot's answer).
+  // got generated ones (folvex_annot's answer) and, when the form asks viewers to make
+  // appearances, the fields' widgets of those pages show their values (folvex_forms' answer);
+  // none when nothing was generated.
   virtual std::optional<folvex_cos::document::Document>
   with_missing_appearances(const folvex_cos::document::Document &doc,
                            std::span<const folvex_cos::object::ObjRef> pages) const;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,7 +81,7 @@ struct FontText {
   std::variant<Standard, Simple, Cjk> kind;
 
   bool can_encode(std::string_view text) const;
-  // The font's codes of the text; none when a Simple font cannot show it.
+  // The font's codes of the text; none when the font cannot show it.
   std::optional<std::string> encode(std::string_view text) const;
   double width(std::string_view text, double size) const;
   bool is_cjk() const { return std::holds_alternative<Cjk>(kind); }
@@ -113,6 +114,14 @@ folvex_cos::object::Stream field_appearance_as(const folvex_cos::document::Docum
                                                const Field &field, const Widget &widget,
                                                const std::vector<std::string> &values,
                                                bool formatted);
+
+// When the form asks viewers to make appearances (/NeedAppearances true): a copy of the document
+// in which the text, combo-box and list-box widgets on the given pages show their fields' values
+// (an appearance written since the opening is kept); none when the form does not ask or no
+// widget was drawn. For display only: the document itself is not changed.
+std::optional<folvex_cos::document::Document>
+with_asked_appearances(const folvex_cos::document::Document &doc,
+                       std::span<const folvex_cos::object::ObjRef> pages);
 
 // Adds the on and off XObjects of a check-box or radio widget and returns /N << /on … /Off … >>.
 folvex_cos::object::Dict check_box_states(folvex_cos::document::Document &doc,
