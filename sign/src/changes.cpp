@@ -29,7 +29,9 @@ bool changes_keys_within(const Dict &d, std::initializer_list<std::string_view> 
   });
 }
 
-bool changes_shape_fits(const Document &doc, const Object &object, DssRole role) {
+} // namespace
+
+bool changes_detail::dss_shape_fits(const Document &doc, const Object &object, DssRole role) {
   const Dict *d = object.as_dict();
   switch (role) {
   case DssRole::Dss:
@@ -51,6 +53,8 @@ bool changes_shape_fits(const Document &doc, const Object &object, DssRole role)
   }
   return false;
 }
+
+namespace {
 
 // An object read from a revision, or none when it is missing, unreadable or null there.
 SharedObject changes_read(const Document &doc, std::uint32_t num) {
@@ -136,17 +140,29 @@ void note_signature_value(const Dict &d, SignedAgain &seen) {
     seen.signature = true;
 }
 
+// A certification that allows no changes refuses every change but the two that long-term
+// validation adds: a security store and a document time-stamp.
 bool changes_permitted(std::string_view category, bool certified, std::int64_t level,
                        const SignedAgain &seen) {
   if (category == "signature")
     return !certified || level != 1 || (seen.stamp && !seen.signature);
-  if (category == "metadata" || category == "document security store")
+  if (category == "document security store")
     return true;
+  if (category == "metadata")
+    return !certified || level != 1;
   if (category == "form fill")
     return !certified || level == 2 || level == 3;
   if (category == "comments")
     return !certified || level == 3;
   return false;
+}
+
+// Whether the information dictionary differs from the signed one only in what a writing tool
+// stamps on every update it writes: the modification date and the producer.
+bool changes_info_stamped(const Document &current, const Document &signed_doc, const Dict &now,
+                          const Dict *old) {
+  return old ? changes_equal::same_without(current, signed_doc, now, *old, {"ModDate", "Producer"})
+             : changes_keys_within(now, {"ModDate", "Producer"});
 }
 
 // Whether the object is stored where it was and nothing edited it.
@@ -179,7 +195,7 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   std::set<std::uint32_t> permitted_store;
   for (const auto &[r, role] : dss_walk(current)) {
     const auto now = current.get(r.num);
-    if (!changes_shape_fits(current, *now, role))
+    if (!changes_detail::dss_shape_fits(current, *now, role))
       continue;
     const auto then = changes_read(signed_doc, r.num);
     if (!then ||
@@ -197,6 +213,10 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   std::vector<Found> found;
   std::set<std::uint32_t> moved; // new objects that are old ones moved under a new number
   SignedAgain signed_again;
+  // The information dictionary when only its dates and producer changed (see below).
+  std::optional<std::uint32_t> info_stamped;
+  const Object *info_entry = current.trailer.get("Info");
+  const auto info = info_entry ? info_entry->as_ref() : std::nullopt;
   const auto note = [&](std::uint32_t num, std::string_view category, bool overwritten = false) {
     if (!category.empty())
       found.push_back({num, std::string(category), overwritten, {}});
@@ -228,6 +248,8 @@ Modification classify_changes(const Document &current, std::optional<Document> s
       else
         note(num, changes_of_dict(current, signed_doc, *d, then.get(), certified, moved),
              then != nullptr);
+      if (info && info->num == num && changes_info_stamped(current, signed_doc, *d, old))
+        info_stamped = num;
     } else if (const auto *stream = now->as_stream()) {
       const auto type = stream->dict.name("Type");
       if (facts.page_content.contains(ObjRef{num, current.generation(num)}))
@@ -250,11 +272,21 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   });
   changes_detail::settle_owned(current, signed_doc, facts, certified, found);
 
+  // Tools that add a security store or a document time-stamp also stamp the information
+  // dictionary's /ModDate (and /Producer) in that update, as any writer of an update does; a
+  // certification that allows no changes admits that stamp beside them, and only beside them:
+  // a new title or any other entry, a changed metadata stream, or the stamp alone is a change.
+  const bool long_term =
+      signed_again.stamp || std::any_of(found.begin(), found.end(), [](const Found &f) {
+        return f.category == "document security store";
+      });
+
   // Each category once; the first note met for it is shown with it.
   std::vector<std::string> allowed, refused;
   std::vector<std::string> allowed_keys, refused_keys;
   for (const Found &f : found) {
-    const bool ok = changes_permitted(f.category, certified, level, signed_again);
+    const bool ok = changes_permitted(f.category, certified, level, signed_again) ||
+                    (long_term && info_stamped == f.num && f.category == "metadata");
     auto &list = ok ? allowed : refused;
     auto &keys = ok ? allowed_keys : refused_keys;
     const std::string text = f.note.empty() ? f.category : f.category + ": " + f.note;

@@ -82,6 +82,16 @@ std::optional<bool> names_only_appearances(const Document &current, const Docume
                                 old_names ? *old_names->as_dict() : Dict{});
 }
 
+// The catalog's /DSS entry gained or changed: a store of the shape long-term validation writes
+// (its own objects are judged as objects); taken away or of another shape, a change of the
+// document's data like its metadata.
+std::string dss_entry_kind(const Document &current, const Dict &now) {
+  const Object *entry = now.get("DSS");
+  const auto store = entry ? current.resolve(*entry) : nullptr;
+  return store && dss_shape_fits(current, *store, DssRole::Dss) ? "document security store"
+                                                                : "metadata";
+}
+
 } // namespace
 
 bool names_grew_appearances(const Document &current, const Document &signed_doc, const Dict &now,
@@ -116,17 +126,21 @@ std::vector<std::string> catalog_changes(const Document &current, const Document
   const auto same = [&](std::string_view key) {
     return changes_equal::same_entry(current, signed_doc, now, *old, key);
   };
-  if (same("AcroForm")) {
-    if (!same("Perms") || grew || version)
-      out.emplace_back("signature");
-    else if (!names || !same("DSS") || !same("Metadata") || !same("NeedsRendering"))
-      out.emplace_back("metadata");
-  } else {
+  const bool signing = !same("Perms") || grew || version;
+  if (!same("AcroForm")) {
     const Object *form = now.get("AcroForm");
     const auto resolved = form ? current.resolve(*form) : nullptr;
     const Dict form_now = resolved && resolved->as_dict() ? *resolved->as_dict() : Dict{};
     out.push_back(acroform_kind(current, signed_doc, form_now, std::nullopt, certified));
+  } else if (signing) {
+    out.emplace_back("signature");
   }
+  // The security store and the metadata are judged apart whatever else changed: a certification
+  // that allows no changes admits the one and refuses the other.
+  if (!same("DSS"))
+    out.push_back(dss_entry_kind(current, now));
+  if (!same("Metadata") || !same("NeedsRendering") || (out.empty() && !names))
+    out.emplace_back("metadata");
   if (names)
     out.emplace_back("comments");
   return out;

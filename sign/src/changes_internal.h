@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
+#include "folvex/sign/pdf.h"
 
 namespace folvex_sign::pdf::changes_detail {
 
@@ -43,6 +44,11 @@ struct Found {
   bool overwritten = false;
   std::string note;
 };
+
+// Whether an object of the security store (its role given) has the shape long-term validation
+// gives it: only the store's own entries, lists of streams, dictionaries of per-signature data.
+bool dss_shape_fits(const folvex_cos::document::Document &doc,
+                    const folvex_cos::object::Object &object, DssRole role);
 
 // The categories of a changed (or new, old null) catalog.
 std::vector<std::string> catalog_changes(const folvex_cos::document::Document &current,

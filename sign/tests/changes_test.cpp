@@ -90,6 +90,42 @@ void add_dss(Document &doc) {
       doc.update_dict(*doc.trailer.reference("Root"), [&](Dict &d) { d.set("DSS", Object(at)); }));
 }
 
+// The information dictionary the signing wrote, changed by the edit.
+void edit_info(Document &doc, const std::function<void(Dict &)> &edit) {
+  const auto info = doc.trailer.reference("Info");
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(doc.update_dict(*info, edit));
+}
+
+void new_title(Document &doc) {
+  edit_info(doc, [](Dict &d) { d.set("Title", Object::string("Another title")); });
+}
+
+void stamp_date(Document &doc) {
+  edit_info(doc, [](Dict &d) {
+    d.set("ModDate", Object::string("D:20261221103000Z"));
+    d.set("Producer", Object::string("Another writer"));
+  });
+}
+
+// What long-term validation tools write: a security store, and the modification date of the
+// update they write.
+void add_dss_dated(Document &doc) {
+  add_dss(doc);
+  stamp_date(doc);
+}
+
+void add_dss_titled(Document &doc) {
+  add_dss(doc);
+  new_title(doc);
+}
+
+void add_xmp(Document &doc) {
+  const ObjRef xmp = doc.add(flate_stream("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+  ASSERT_TRUE(doc.update_dict(*doc.trailer.reference("Root"),
+                              [&](Dict &d) { d.set("Metadata", Object(xmp)); }));
+}
+
 void change_content(Document &doc) { doc.set(4, 0, flate_stream("0 0 m 300 300 l S")); }
 
 // The content stream stored again as it was.
@@ -149,12 +185,18 @@ TEST(Changes, UpdatesJudgedByCertificationLevel) {
   const Expect ok_comments{Kind::Permitted, {"comments"}};
   const Expect no_comments{Kind::NotPermitted, {"comments"}};
   const Expect signature{Kind::Permitted, {"signature", "metadata"}};
-  // A certification that allows no changes allows no other signature either.
-  const Expect no_signature{Kind::NotPermitted, {"signature"}};
+  // A certification that allows no changes allows no other signature either, nor the date its
+  // update stamps.
+  const Expect no_signature{Kind::NotPermitted, {"signature", "metadata"}};
   const Expect nothing{Kind::Permitted, {}};
   const Expect pdfsig_ok{Kind::Permitted, {"signature", "form fill"}};
   const Expect pdfsig_refused{Kind::NotPermitted, {"signature", "form fill"}};
-  const Expect store{Kind::Permitted, {"metadata", "document security store"}};
+  const Expect store{Kind::Permitted, {"document security store"}};
+  const Expect store_dated{Kind::Permitted, {"metadata", "document security store"}};
+  // No changes allowed: only the security store and its update's stamp are no change.
+  const Expect store_titled{Kind::NotPermitted, {"metadata"}};
+  const Expect metadata{Kind::Permitted, {"metadata"}};
+  const Expect no_metadata{Kind::NotPermitted, {"metadata"}};
   const Expect content{Kind::NotPermitted, {"page content"}};
   const Expect page_only{Kind::NotPermitted, {"pages added or removed"}};
   const Expect page_and_comment{Kind::NotPermitted, {"pages added or removed", "comments"}};
@@ -175,6 +217,13 @@ TEST(Changes, UpdatesJudgedByCertificationLevel) {
       {"second signature by pdfsig", pdfsig_signed, pdfsig_ok, pdfsig_refused, pdfsig_ok,
        pdfsig_ok},
       {"security store", by_writer(add_dss), store, store, store, store},
+      {"security store, its update dated", by_writer(add_dss_dated), store_dated, store_dated,
+       store_dated, store_dated},
+      {"security store and a new title", by_writer(add_dss_titled), store_dated, store_titled,
+       store_dated, store_dated},
+      {"new title", by_writer(new_title), metadata, no_metadata, metadata, metadata},
+      {"modification date alone", by_writer(stamp_date), metadata, no_metadata, metadata, metadata},
+      {"metadata stream added", by_writer(add_xmp), metadata, no_metadata, metadata, metadata},
       {"changed content stream", by_writer(change_content), content, content, content, content},
       {"appended page", by_writer(append_page), page_only, page_and_comment, page_and_comment,
        page_only},

@@ -155,7 +155,7 @@ TEST(ValidateRevocation, EvidenceFromTheStore) {
     // The store itself is a permitted change.
     EXPECT_TRUE(std::find(m.begin(), m.end(),
                           "The document has been modified since this signature was applied, but "
-                          "the changes are permitted (metadata, document security store).") !=
+                          "the changes are permitted (document security store).") !=
                 m.end())
         << c.name << testing::PrintToString(m);
   }

@@ -297,6 +297,19 @@ Bytes comment_added(const Bytes &file, std::string_view prev = "") {
                                note + " 0 R \"]]]]" + std::string(prev) + "}");
 }
 
+// The information dictionary the signing wrote, with one text of it replaced, as a later tool
+// writes it: a new title, or the modification date of the tool's own update.
+Bytes info_patched(const Bytes &file, std::string_view old_text, std::string_view new_text) {
+  const auto info = open_bytes(file).trailer.reference("Info");
+  EXPECT_TRUE(info);
+  return hand_update(file, "{\"patch\": [[" + std::to_string(info ? info->num : 0) + ", [[\"" +
+                               std::string(old_text) + "\", \"" + std::string(new_text) +
+                               "\"]]]]}");
+}
+Bytes titled(const Bytes &file) { return info_patched(file, "<<", "<< /Title (Another title)"); }
+// The date a century on.
+Bytes dated(const Bytes &file) { return info_patched(file, "/ModDate (D:20", "/ModDate (D:21"); }
+
 Bytes with_tail(Bytes file, std::string_view tail) {
   file.insert(file.end(), tail.begin(), tail.end());
   return file;
@@ -377,7 +390,7 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
       // No changes allowed: another signature or an empty signature field is a change too, the
       // security store and the document time-stamp of long-term validation are not.
       {"level 1, another signature", [&] { return signed_again(level1); }, "Signature1",
-       Status::Invalid, refused("signature")},
+       Status::Invalid, refused("signature, metadata")},
       {"level 1, that other signature itself", [&] { return signed_again(level1); }, "Signature2",
        Status::Valid, std::string(unchanged)},
       {"level 1, a signature field added", [&] { return signature_field_added(level1); },
@@ -385,6 +398,19 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
       {"level 1, long-term: security store and a document time-stamp",
        [&] { return with_document_timestamp(with_security_store(level1, false)); }, "Signature1",
        Status::Valid, permitted("signature, document security store")},
+      // Nor is a new title or a date stamped alone; the date the long-term tool stamps beside
+      // its security store and time-stamp is part of that update.
+      {"level 1, a new title", [&] { return titled(level1); }, "Signature1", Status::Invalid,
+       refused("metadata")},
+      {"level 1, the modification date alone", [&] { return dated(level1); }, "Signature1",
+       Status::Invalid, refused("metadata")},
+      {"level 1, long-term, its update dated",
+       [&] { return dated(with_document_timestamp(with_security_store(level1, false))); },
+       "Signature1", Status::Valid, permitted("signature, document security store, metadata")},
+      {"level 2, a new title", [&] { return titled(level2); }, "Signature1", Status::Valid,
+       permitted("metadata")},
+      {"a new title", [&] { return titled(plain); }, "Signature1", Status::Valid,
+       permitted("metadata")},
       {"empty encapsulated content",
        [&] { return hand_update(plain, "{\"empty_econtent\": true}"); }, "Signature1",
        Status::Valid, std::string(unchanged)},
