@@ -188,7 +188,8 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   Keys keys = keys_after(edit).value_or(editor.keys);
   std::swap(editor.keys, keys);
   // The oldest entry is dropped only once the edit stands, so that a rollback loses nothing.
-  editor.undo.push_back(UndoEntry{label, std::move(copy), std::move(keys), scope, editor.state});
+  editor.undo.push_back(
+      UndoEntry{label, std::move(copy), std::move(keys), scope, editor.state, record->signatures});
   editor.state = ++editor.last_state;
   // Kept aside so that a rolled-back edit leaves both lists as they were.
   std::vector<UndoEntry> redo = std::exchange(editor.redo, {});

@@ -11,11 +11,14 @@ namespace {
 
 enum class Direction : std::uint8_t { Back, Forward };
 
-// Swaps the entry's document and keys with the editor's.
-void exchange(Editor &editor, UndoEntry &entry) {
+// Swaps the entry's document, keys and signatures with the record's.
+void exchange(Document &record, UndoEntry &entry) {
+  Editor &editor = *record.editor;
   std::swap(editor.doc, entry.doc);
   std::swap(editor.keys, entry.keys);
   std::swap(editor.state, entry.state);
+  if (entry.signatures)
+    std::swap(record.signatures, entry.signatures);
 }
 
 } // namespace
@@ -47,7 +50,7 @@ std::expected<std::string, EditError> step(Session &session, DocId id, Direction
 
   UndoEntry entry = std::move(from.back());
   from.pop_back();
-  exchange(editor, entry);
+  exchange(*record, entry);
   const Scope scope = entry.scope;
   to.push_back(std::move(entry));
 
@@ -56,7 +59,7 @@ std::expected<std::string, EditError> step(Session &session, DocId id, Direction
     // Put everything back, so that the document, its keys, the lists and the summary agree.
     UndoEntry back = std::move(to.back());
     to.pop_back();
-    exchange(editor, back);
+    exchange(*record, back);
     from.push_back(std::move(back));
     session.adopt_keys(*record);
     (void)session.refresh(*record);

@@ -1,9 +1,10 @@
 // A session nothing displays (a batch run's): an edit that keeps the pages' geometry leaves its
 // update apart from the file bytes, with the summary, lists and written file a shown session
 // gives; the bytes join once asked for, equal to the shown session's. Edits that move, turn or
-// resize pages, and signed files, join at once.
+// resize pages, and signed files, join at once; an undo that brings a signature back lists it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,59 @@ TEST(UnseenSession, AStepThatReadsTheFileSeesTheEditsBeforeIt) {
   ASSERT_EQ(unseen_log.size(), 2u);
   EXPECT_EQ(unseen_log, shown_log);
   EXPECT_TRUE(*pair.unseen_record().bytes == *pair.seen_record().bytes);
+}
+
+} // namespace
+} // namespace folvex_engine_tests
+
+namespace folvex_engine_tests {
+namespace {
+
+// A batch run takes back a step that took a signed file's signature field away (flattening its
+// form) by undoing it. The signature comes back with the field: the record lists it again as a
+// shown session's does, so the file is still refused a whole rewrite and the edits that make one,
+// and its save is an update that pdfsig calls valid.
+TEST(UnseenSession, AnUndoThatBringsASignatureBackListsIt) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdfsig"));
+  const auto input = corpus_file("qpdf/digitally-signed.pdf");
+  Pair pair(input);
+  const auto signed_count = [](const folvex_engine::Document &r) {
+    return std::count_if(r.signatures->begin(), r.signatures->end(),
+                         [](const auto &s) { return s.is_signed; });
+  };
+  ASSERT_EQ(signed_count(pair.unseen_record()), 1);
+  for (Session *s : {&pair.shown, &pair.unseen}) {
+    const DocId id = s == &pair.shown ? pair.shown_id : pair.unseen_id;
+    std::vector<std::string> log;
+    ASSERT_TRUE(folvex_engine::actions::apply_step(*s, id, {K::FlattenFields, ""}, log));
+    EXPECT_EQ(signed_count(*s->find_settled(id)), 0); // the field is flattened away
+    ASSERT_TRUE(s->undo(id));
+  }
+  // Asked without joining the update, as the whole-file writer asks.
+  EXPECT_EQ(signed_count(pair.unseen_record()), signed_count(pair.seen_record()));
+  EXPECT_EQ(signed_count(pair.unseen_record()), 1);
+  const auto whole = folvex_engine::save_full_pieces(pair.unseen, pair.unseen_id);
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.error().kind, folvex_engine::EditError::Kind::SignedRewrite);
+  std::vector<std::string> log;
+  ASSERT_TRUE(folvex_engine::actions::apply_step(pair.unseen, pair.unseen_id,
+                                                 {K::RemoveHiddenInformation, ""}, log));
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("isn't possible in a signed document"), std::string::npos)
+      << log.back();
+
+  ASSERT_TRUE(
+      folvex_engine::actions::apply_step(pair.unseen, pair.unseen_id, {K::SetTitle, "Final"}, log));
+  const auto parts = folvex_engine::save_parts(pair.unseen, pair.unseen_id);
+  ASSERT_TRUE(parts);
+  const auto saved = parts->joined();
+  ASSERT_GT(saved->size(), input->size());
+  EXPECT_TRUE(std::equal(input->begin(), input->end(), saved->begin()));
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "saved.pdf", std::string(saved->begin(), saved->end()));
+  const auto sig = folvex_testing::run_tool({"pdfsig", (dir / "saved.pdf").string()});
+  EXPECT_NE(sig.output.find("Signature Validation: Signature is Valid."), std::string::npos)
+      << sig.output;
 }
 
 } // namespace

@@ -67,6 +67,11 @@ struct UndoEntry {
   Keys keys;
   Scope scope = Scope::All;
   std::uint64_t state = 0; // which state of the editor this is (Editor::state)
+  // The signatures listed for that state, which go back to the record with it: an edit that
+  // took the signature fields away leaves an empty list, and only a record whose list is empty
+  // may keep its update apart from the file (an unseen session), so the list must not stay
+  // empty when an undo brings the fields back. None when not known.
+  std::shared_ptr<const std::vector<SignatureInfo>> signatures;
 };
 
 // The editable state of a document the object layer could parse.
