@@ -1,6 +1,7 @@
 // The action runner over real files: results beside the untouched inputs under numbered names,
 // checked by qpdf and pdftotext; a signed input written as an update; each kind of failure in
-// the report; a refused edit reported; and the window's road through the two file dialogs.
+// the report; a refused edit reported; every action over signed files of several shapes, checked
+// by pdfsig; and the window's road through the two file dialogs.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 #include <cctype>
 #include <vector>
 
+#include "folvex/cos/document.h"
+#include "folvex/cos/writer.h"
 #include "folvex/engine/actions.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
@@ -285,10 +288,8 @@ const std::vector<std::pair<std::uint32_t, std::string>> signature_form = {
 
 // A one-page file with an empty signature field, signed by a session: an approval signature,
 // or a certification at the given level.
-folvex_cos::bytes::SharedBuffer signed_file(std::uint8_t certification_level = 0,
-                                            const std::vector<std::pair<std::uint32_t, std::string>>&
-                                                objects = signature_page) {
-  const std::string pdf = folvex_testing::pdf_with_objects(objects);
+folvex_cos::bytes::SharedBuffer signed_bytes(const folvex_cos::bytes::SharedBuffer& input,
+                                             const folvex_sign::pdf::SignOptions& options) {
   auto key = folvex_sign::keys::PrivateKey::generate_p256();
   EXPECT_TRUE(key);
   auto cert = folvex_sign::x509::Certificate::self_signed(
@@ -297,17 +298,23 @@ folvex_cos::bytes::SharedBuffer signed_file(std::uint8_t certification_level = 0
   EXPECT_TRUE(cert);
   const folvex_sign::pkcs12::DigitalId id{std::move(*key), std::move(*cert), {}, std::nullopt};
   folvex_engine::Session signer;
-  auto opened = signer.open("s.pdf", std::nullopt,
-                            std::make_shared<const folvex_cos::bytes::Buffer>(pdf.begin(), pdf.end()),
-                            std::nullopt);
+  auto opened = signer.open("s.pdf", std::nullopt, input, std::nullopt);
   EXPECT_TRUE(opened);
+  auto made = signer.sign(*opened, id, options);
+  EXPECT_TRUE(made) << made.error().message();
+  return *made;
+}
+
+folvex_cos::bytes::SharedBuffer signed_file(std::uint8_t certification_level = 0,
+                                            const std::vector<std::pair<std::uint32_t, std::string>>&
+                                                objects = signature_page) {
+  const std::string pdf = folvex_testing::pdf_with_objects(objects);
   folvex_sign::pdf::SignOptions options;
   options.field = "Author";
   options.certify = certification_level != 0;
   options.certification_level = certification_level;
-  auto made = signer.sign(*opened, id, options);
-  EXPECT_TRUE(made) << made.error().message();
-  return *made;
+  return signed_bytes(std::make_shared<const folvex_cos::bytes::Buffer>(pdf.begin(), pdf.end()),
+                      options);
 }
 
 // What the program's own validation says of each signature of a written file.
@@ -500,5 +507,98 @@ TEST(ActionRunner, SignedFilesGetAResultOnlyWhenAStepChangedThem) {
     EXPECT_NE(sig.output.find("Signature Validation: Signature is Valid."), std::string::npos)
         << sig.output;
     EXPECT_EQ(verdicts_of(out), std::vector<std::string>{"kept"});
+  }
+}
+
+// Every built-in action and the steps that rewrite or flatten, over signed files in the shapes
+// met in practice: the program's visible signature on a form, a file another signer signed, one
+// whose update is a cross-reference stream over object streams, and one with a security store
+// added after its signature. Each result is written after the input's bytes and pdfsig calls
+// its signatures valid; a file no step changed gets none.
+TEST(ActionRunner, NoActionRewritesASignedFile) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdfsig"));
+  folvex_testing::TempDir dir;
+  const auto buffer = [](const std::string& text) {
+    return std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
+  };
+  const auto read = [](const fs::path& path) {
+    auto bytes = folvex_testing::read_file(path);
+    return std::make_shared<const folvex_cos::bytes::Buffer>(bytes.begin(), bytes.end());
+  };
+  std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files;
+  auto form = signature_form;
+  form[3].second = "<< /FT /Sig /T (Author) /Type /Annot /Subtype /Widget "
+                   "/Rect [300 100 500 150] /P 3 0 R >>";
+  folvex_sign::pdf::SignOptions visible;
+  visible.field = "Author";
+  visible.show_name = true;
+  files.emplace_back("visible-form.pdf",
+                     signed_bytes(buffer(folvex_testing::pdf_with_objects(form)), visible));
+  files.emplace_back("peer-signed.pdf", read(corpus_file("digitally-signed.pdf")));
+  folvex_sign::pdf::SignOptions new_field;
+  new_field.rect = std::array<double, 4>{72, 72, 272, 122};
+  files.emplace_back("object-streams.pdf",
+                     signed_bytes(read(corpus_file("object-stream.pdf")), new_field));
+  {
+    // A security store as long-term-validation tools add it, in an update of its own.
+    auto doc = folvex_cos::document::Document::open_with_stream_limit(
+        files[1].second, std::nullopt, folvex_cos::document::max_stream_limit);
+    ASSERT_TRUE(doc);
+    folvex_cos::object::Dict dss;
+    dss.set("Certs", folvex_cos::object::Object(folvex_cos::object::Array{}));
+    const auto at = doc->add(folvex_cos::object::Object(std::move(dss)));
+    ASSERT_TRUE(doc->update_dict(*doc->trailer.reference("Root"), [&](folvex_cos::object::Dict& d) {
+      d.set("DSS", folvex_cos::object::Object(at));
+    }));
+    auto written = folvex_cos::writer::write_incremental(*doc, {});
+    ASSERT_TRUE(written);
+    files.emplace_back("with-store.pdf",
+                       std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written)));
+  }
+  std::vector<fs::path> inputs;
+  for (const auto& [name, bytes] : files) {
+    folvex_testing::write_file(dir / name, std::string(bytes->begin(), bytes->end()));
+    const auto sig = folvex_testing::run_tool({"pdfsig", (dir / name).string()});
+    ASSERT_NE(sig.output.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << name << sig.output;
+    inputs.push_back(dir / name);
+  }
+  std::vector<Action> actions;
+  for (const Action& a : folvex_engine::actions::builtin())
+    if (a.name != "Optimize Scanned Documents") actions.push_back(a);  // text recognition: slow
+  actions.push_back({"Reduce", "", {{K::ReduceFileSize, ""}, {K::SetTitle, "Reduced"}}, false});
+  actions.push_back({"Flatten, then rewrite",
+                     "",
+                     {{K::FlattenFields, ""}, {K::RemoveHiddenInformation, ""}, {K::Sanitize, ""},
+                      {K::SetTitle, "Final"}},
+                     false});
+  int folder = 0;
+  for (const Action& action : actions) {
+    SCOPED_TRACE(action.name);
+    const fs::path out = dir / ("out" + std::to_string(folder++));
+    fs::create_directories(out);
+    const std::string report = run_over(action, inputs, out);
+    // The steps after a title is set: each file gets its update.
+    const bool titled = action.steps.back().kind == K::SetTitle;
+    for (const fs::path& input : inputs) {
+      const std::string name = input.filename().string();
+      SCOPED_TRACE(name + ": " + report);
+      // A flattening taken back leaves the file signed for the steps after it too: they are
+      // refused as in any signed file, before anything is changed.
+      if (action.steps.front().kind == K::FlattenFields)
+        EXPECT_NE(report.find(name + ": Remove hidden information: Remove hidden information "
+                                     "isn't possible in a signed document"),
+                  std::string::npos);
+      const fs::path result = out / input.filename();
+      EXPECT_EQ(fs::exists(result), titled);
+      if (!fs::exists(result)) continue;
+      EXPECT_TRUE(starts_with_bytes_of(result, input));
+      const auto sig = folvex_testing::run_tool({"pdfsig", result.string()});
+      EXPECT_NE(sig.output.find("Signature Validation: Signature is Valid."), std::string::npos)
+          << sig.output;
+      EXPECT_EQ(sig.output.find("Signature Validation: Signature is Invalid"), std::string::npos)
+          << sig.output;
+      EXPECT_EQ(sig.output.find("not yet been verified"), std::string::npos) << sig.output;
+    }
   }
 }
