@@ -512,8 +512,8 @@ TEST(ActionRunner, SignedFilesGetAResultOnlyWhenAStepChangedThem) {
 
 // Every built-in action and the steps that rewrite or flatten, over signed files in the shapes
 // met in practice: the program's visible signature on a form, a file another signer signed, one
-// whose update is a cross-reference stream over object streams, and one with a security store
-// added after its signature. Each result is written after the input's bytes and pdfsig calls
+// whose update is a cross-reference stream over object streams, one with a security store added
+// after its signature, and one whose index is rebuilt because of a broken update after it. Each result is written after the input's bytes and pdfsig calls
 // its signatures valid; a file no step changed gets none.
 TEST(ActionRunner, NoActionRewritesASignedFile) {
   ASSERT_TRUE(folvex_testing::require_tool("pdfsig"));
@@ -555,6 +555,14 @@ TEST(ActionRunner, NoActionRewritesASignedFile) {
     files.emplace_back("with-store.pdf",
                        std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written)));
   }
+  {
+    // An update whose startxref points nowhere after the signed bytes: the index is rebuilt.
+    auto broken = std::make_shared<folvex_cos::bytes::Buffer>(*files[1].second);
+    const std::string tail = "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\n"
+                             "startxref\n99999999\n%%EOF\n";
+    broken->insert(broken->end(), tail.begin(), tail.end());
+    files.emplace_back("repaired.pdf", std::move(broken));
+  }
   std::vector<fs::path> inputs;
   for (const auto& [name, bytes] : files) {
     folvex_testing::write_file(dir / name, std::string(bytes->begin(), bytes->end()));
@@ -578,7 +586,8 @@ TEST(ActionRunner, NoActionRewritesASignedFile) {
     const fs::path out = dir / ("out" + std::to_string(folder++));
     fs::create_directories(out);
     const std::string report = run_over(action, inputs, out);
-    // The steps after a title is set: each file gets its update.
+    // The steps after a title is set: each file gets its update, but for the one whose index
+    // was rebuilt, which can take no update and refuses every edit.
     const bool titled = action.steps.back().kind == K::SetTitle;
     for (const fs::path& input : inputs) {
       const std::string name = input.filename().string();
@@ -590,7 +599,7 @@ TEST(ActionRunner, NoActionRewritesASignedFile) {
                                      "isn't possible in a signed document"),
                   std::string::npos);
       const fs::path result = out / input.filename();
-      EXPECT_EQ(fs::exists(result), titled);
+      EXPECT_EQ(fs::exists(result), titled && name != "repaired.pdf");
       if (!fs::exists(result)) continue;
       EXPECT_TRUE(starts_with_bytes_of(result, input));
       const auto sig = folvex_testing::run_tool({"pdfsig", result.string()});
