@@ -7,6 +7,11 @@
 #include <iterator>
 #include <vector>
 
+#include "driver_watch.h"
+
+// The replay runs beside other work: a run is held to the processor time it used.
+const folvex_fuzz::Watch folvex_fuzz::driver_watch = folvex_fuzz::Watch::Replay;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {

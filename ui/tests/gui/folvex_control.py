@@ -312,9 +312,10 @@ class PageOnScreen:
         return [(sx - self.x0) / self.scale, 792 - (sy - self.y0) / self.scale]
 
 
-def wait_until(what, seconds=60, waiting_for=None):
+def wait_until(what, seconds=120, waiting_for=None):
     """Polls `what` until it returns something true, and returns that. The default bound is for
-    an effect a few frames after a request, on a machine whose every processor is busy.
+    an effect a few frames after a request, on two processors that are both busy (a bound only
+    ends a wait that would never end: a wait that ends returns at once).
     `waiting_for` may be a function, asked only on timing out for what was seen then."""
     deadline = time.monotonic() + seconds
     while True:
@@ -383,12 +384,12 @@ def frames_drawn(client, count=2):
         client.call("ui.type", {"text": ""})
 
 
-def wait_for_widget(client, label, role=None, seconds=60):
+def wait_for_widget(client, label, role=None, seconds=120):
     """The first widget with exactly this label (and role), once one is drawn."""
     return wait_until(lambda: client.find(label, role), seconds, f"a widget {label!r}")[0]
 
 
-def wait_for_one(client, label, role=None, seconds=60, clickable=False):
+def wait_for_one(client, label, role=None, seconds=120, clickable=False):
     """The one widget with exactly this label (and role), once exactly one is drawn (and, when
     `clickable`, takes clicks: in the first frame of a window its items are not laid out yet)."""
     def one():
@@ -436,7 +437,7 @@ def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     wait_until(shown, seconds, f"a widget {label!r}")
 
 
-def wait_for_window(client, width, height, seconds=60):
+def wait_for_window(client, width, height, seconds=120):
     """Until the window has the size a ui.resize asked for (the X server answers on its own
     time)."""
     def sized():

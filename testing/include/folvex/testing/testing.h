@@ -1,5 +1,6 @@
 #pragma once
 // Shared helpers for tests: where the real-file corpus is, running outside tools, temporary files.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,10 @@ std::filesystem::path shared_dir();
 std::vector<std::filesystem::path> corpus_pdfs();
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+// The processor time every thread of this process has used so far. A test that bounds how long
+// some work computes measures this: a busy machine stretches the wall clock of work it keeps
+// waiting, not the processor time the work takes.
+std::chrono::nanoseconds process_cpu_time();
 // A /proc file read whole; empty when it cannot be read, as when its process or thread has just
 // ended between a listing and the read (a stream would throw then).
 std::string read_proc_file(const std::filesystem::path& path);
