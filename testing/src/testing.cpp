@@ -26,9 +26,26 @@
 namespace folvex_testing {
 namespace fs = std::filesystem;
 
-fs::path corpus_dir() {
+namespace {
+void (*corpus_missing)(const fs::path&) = nullptr;
+
+fs::path corpus_folder() {
   if (const char* env = std::getenv("FOLVEX_CORPUS")) return env;
   return fs::path(FOLVEX_DEFAULT_SHARED) / "corpus";
+}
+}  // namespace
+
+void on_corpus_missing(void (*handler)(const fs::path& folder)) { corpus_missing = handler; }
+
+bool corpus_present() {
+  std::error_code ec;
+  return fs::is_directory(corpus_folder(), ec);
+}
+
+fs::path corpus_dir() {
+  fs::path folder = corpus_folder();
+  if (corpus_missing && !corpus_present()) corpus_missing(folder);
+  return folder;
 }
 
 fs::path shared_dir() {
@@ -37,6 +54,7 @@ fs::path shared_dir() {
 }
 
 std::vector<fs::path> corpus_pdfs() {
+  if (!corpus_present()) return {corpus_dir() / "missing.pdf"};
   std::vector<fs::path> out;
   for (const auto& e : fs::recursive_directory_iterator(corpus_dir())) {
     if (e.is_regular_file() && e.path().extension() == ".pdf") out.push_back(e.path());
@@ -52,6 +70,9 @@ std::chrono::nanoseconds process_cpu_time() {
 }
 
 std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::error_code ec;
+  // A file of the missing corpus, named before the test ran (a case of a listed suite).
+  if (corpus_missing && !corpus_present() && !fs::exists(path, ec)) corpus_missing(corpus_folder());
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return {std::istreambuf_iterator<char>(in), {}};

@@ -446,6 +446,20 @@ def wait_for_window(client, width, height, seconds=120):
     wait_until(sized, seconds, f"a window of {width} x {height}")
 
 
+CORPUS_MISSING = "skipped: the test corpus folder {} is missing (FOLVEX_CORPUS names it)"
+_tests_running = False  # set once a display is up: corpus() is called from a test then
+
+
+def skip_without_corpus():
+    """Skips what is being run (a test, or from setUpModule or setUpClass every test of it) when
+    the checkout has no shared corpus beside it, with one line naming the folder."""
+    folder = os.environ.get("FOLVEX_CORPUS", "")
+    if not os.path.isdir(folder):
+        line = CORPUS_MISSING.format(folder or "(unset)")
+        print(line, flush=True)
+        raise unittest.SkipTest(line)
+
+
 class ProgramDisplay:
     """The one private Xvfb of a test module that runs the real program (FOLVEX_PROGRAM), with
     the corpus at FOLVEX_CORPUS:
@@ -453,7 +467,9 @@ class ProgramDisplay:
         DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/minimal-1.pdf",))
         setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 
-    set_up fails clearly when the program, a named outside tool or corpus file is missing."""
+    set_up fails clearly when the program, a named outside tool or corpus file is missing; where
+    the whole corpus is missing (a clone of the project alone), a module that names corpus files
+    is skipped, and a test asking for one by corpus() is."""
 
     def __init__(self, tools=(), corpus=()):
         self.tools = tools
@@ -466,9 +482,15 @@ class ProgramDisplay:
 
     @staticmethod
     def corpus(*parts):
+        if _tests_running:
+            skip_without_corpus()
         return os.path.join(os.environ.get("FOLVEX_CORPUS", ""), *parts)
 
     def set_up(self):
+        global _tests_running
+        _tests_running = True
+        if self.corpus_files:
+            skip_without_corpus()
         if not os.path.exists(self.program()):
             raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {self.program()!r}")
         for name in self.corpus_files:
