@@ -10,10 +10,10 @@
 
 namespace {
 
-void skip_without_corpus(const std::filesystem::path& folder) {
+void skip_without_corpus(const std::filesystem::path& folder, const char* variable) {
   if (::testing::UnitTest::GetInstance()->current_test_info() == nullptr) return;  // listing
-  const std::string text = "skipped: the test corpus folder " + folder.string() +
-                           " is missing (FOLVEX_CORPUS names it)";
+  const std::string text = "skipped: the test corpus folder " + folder.string() + " is missing (" +
+                           variable + " names it)";
   GTEST_MESSAGE_AT_(__FILE__, __LINE__, text.c_str(), ::testing::TestPartResult::kSkip);
   throw ::testing::AssertionException(
       ::testing::TestPartResult(::testing::TestPartResult::kSkip, __FILE__, __LINE__, text.c_str()));

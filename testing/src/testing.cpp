@@ -27,7 +27,7 @@ namespace folvex_testing {
 namespace fs = std::filesystem;
 
 namespace {
-void (*corpus_missing)(const fs::path&) = nullptr;
+void (*corpus_missing)(const fs::path&, const char*) = nullptr;
 
 fs::path corpus_folder() {
   if (const char* env = std::getenv("FOLVEX_CORPUS")) return env;
@@ -35,7 +35,9 @@ fs::path corpus_folder() {
 }
 }  // namespace
 
-void on_corpus_missing(void (*handler)(const fs::path& folder)) { corpus_missing = handler; }
+void on_corpus_missing(void (*handler)(const fs::path& folder, const char* variable)) {
+  corpus_missing = handler;
+}
 
 bool corpus_present() {
   std::error_code ec;
@@ -44,13 +46,16 @@ bool corpus_present() {
 
 fs::path corpus_dir() {
   fs::path folder = corpus_folder();
-  if (corpus_missing && !corpus_present()) corpus_missing(folder);
+  if (corpus_missing && !corpus_present()) corpus_missing(folder, "FOLVEX_CORPUS");
   return folder;
 }
 
 fs::path shared_dir() {
-  if (const char* env = std::getenv("FOLVEX_SHARED")) return env;
-  return FOLVEX_DEFAULT_SHARED;
+  const char* env = std::getenv("FOLVEX_SHARED");
+  fs::path folder = env ? fs::path(env) : fs::path(FOLVEX_DEFAULT_SHARED);
+  std::error_code ec;
+  if (corpus_missing && !fs::is_directory(folder, ec)) corpus_missing(folder, "FOLVEX_SHARED");
+  return folder;
 }
 
 std::vector<fs::path> corpus_pdfs() {
@@ -72,7 +77,8 @@ std::chrono::nanoseconds process_cpu_time() {
 std::vector<std::uint8_t> read_file(const fs::path& path) {
   std::error_code ec;
   // A file of the missing corpus, named before the test ran (a case of a listed suite).
-  if (corpus_missing && !corpus_present() && !fs::exists(path, ec)) corpus_missing(corpus_folder());
+  if (corpus_missing && !corpus_present() && !fs::exists(path, ec))
+    corpus_missing(corpus_folder(), "FOLVEX_CORPUS");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return {std::istreambuf_iterator<char>(in), {}};

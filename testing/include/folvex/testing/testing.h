@@ -11,9 +11,9 @@
 namespace folvex_testing {
 
 // ../shared/corpus (from FOLVEX_CORPUS, set by ctest), and ../shared. A clone of the project
-// alone has no corpus: then, inside a test, corpus_dir() skips the test with one line naming the
-// missing folder (corpus_skip.cpp, in every test program), and outside one (listing the tests)
-// it gives the folder's name.
+// alone has neither: then, inside a test, either skips the test with one line naming the missing
+// folder (corpus_skip.cpp, in every test program), and outside one (listing the tests) gives the
+// folder's name.
 std::filesystem::path corpus_dir();
 std::filesystem::path shared_dir();
 // Whether the corpus folder is there.
@@ -21,8 +21,9 @@ bool corpus_present();
 // Every *.pdf below the corpus, sorted; without the corpus, one name in the missing folder, so
 // that a suite made of them lists one case, which skips when it reads its file.
 std::vector<std::filesystem::path> corpus_pdfs();
-// What corpus_dir() and read_file() call when the corpus is missing (given its folder).
-void on_corpus_missing(void (*handler)(const std::filesystem::path& folder));
+// What corpus_dir() and read_file() call when the corpus is missing, and shared_dir() when the
+// shared folder is (given the folder and the variable that names it).
+void on_corpus_missing(void (*handler)(const std::filesystem::path& folder, const char* variable));
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 // The processor time every thread of this process has used so far. A test that bounds how long
