@@ -312,11 +312,17 @@ class PageOnScreen:
         return [(sx - self.x0) / self.scale, 792 - (sy - self.y0) / self.scale]
 
 
-def wait_until(what, seconds=120, waiting_for=None):
-    """Polls `what` until it returns something true, and returns that. The default bound is for
-    an effect a few frames after a request, on two processors that are both busy (a bound only
-    ends a wait that would never end: a wait that ends returns at once).
+WAIT_FLOOR = 120  # seconds: the least any wait allows, on two processors that are both busy
+
+
+def wait_until(what, seconds=WAIT_FLOOR, waiting_for=None, retry=False):
+    """Polls `what` until it returns something true, and returns that. A bound only ends a wait
+    that would never end (a wait that ends returns at once), so a shorter one a caller names is
+    raised to WAIT_FLOOR, which an effect a few frames after a request needs on two busy
+    processors; unless `retry`, for a caller that tries again itself after a short wait.
     `waiting_for` may be a function, asked only on timing out for what was seen then."""
+    if not retry:
+        seconds = max(seconds, WAIT_FLOOR)
     deadline = time.monotonic() + seconds
     while True:
         value = what()

@@ -28,7 +28,8 @@ def show_tab(c, tab_label, panel):
             return True
         c.click_widget(tab_label, "Button")
         try:
-            until(lambda: c.call("ui.state")["right_panel"] == panel, seconds=30, waiting_for=panel)
+            until(lambda: c.call("ui.state")["right_panel"] == panel, seconds=30, waiting_for=panel,
+                  retry=True)
             return True
         except AssertionError:
             continue
