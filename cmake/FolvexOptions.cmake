@@ -89,7 +89,8 @@ function(folvex_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   folvex_test_code_options(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} folvex_testing GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} folvex_testing folvex_testing_corpus_skip
+                                GTest::gtest GTest::gtest_main)
   # Its tests run a few to a process (see FolvexTestBatches.cmake), listed once it is built.
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches.cmake")
   list(JOIN ARG_LABELS "|" labels)

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "driver_watch.h"
+
+// The fuzzer looks for slow inputs: a run is held to the wall clock.
+const folvex_fuzz::Watch folvex_fuzz::driver_watch = folvex_fuzz::Watch::Fuzzing;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {

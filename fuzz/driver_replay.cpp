@@ -2,10 +2,16 @@
 // corpus and the kept crash inputs are checked by the sanitizer build like any other test.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "driver_watch.h"
+
+// The replay runs beside other work: a run is held to the processor time it used.
+const folvex_fuzz::Watch folvex_fuzz::driver_watch = folvex_fuzz::Watch::Replay;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -24,5 +30,13 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("replayed %zu inputs\n", count);
-  return count == 0 ? 1 : 0;  // an empty seed corpus means the seeds were not made
+  if (count > 0) return 0;
+  // No input at all: the seeds were not made, unless the corpus they come from is missing.
+  const char* corpus = std::getenv("FOLVEX_CORPUS");
+  std::error_code ec;
+  if (corpus != nullptr && !fs::is_directory(corpus, ec)) {
+    std::printf("skipped: the test corpus folder %s is missing (FOLVEX_CORPUS names it)\n", corpus);
+    return 77;
+  }
+  return 1;
 }

@@ -17,13 +17,13 @@
 #include "folvex/js/formcalc/run.h"
 #include "folvex/js/script_thread.h"
 #include "folvex/js/xfa/host.h"
+#include "run_watch.h"
 
 namespace {
 
 using folvex_js::xfa::Kind;
 using folvex_js::xfa::XfaEffect;
 using folvex_js::xfa::XfaNode;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds time_limit{200};
 // The frame's wait after the limit, the interpreter's own stop a little after it, and slack for
@@ -146,18 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   event.prev_text = "before";
   const folvex_js::xfa::XfaDoc doc{"Order form", 1, 3};
 
-  const auto start = Clock::now();
+  const folvex_fuzz::RunWatch watch(folvex_fuzz::driver_watch, time_limit + grace);
   const auto out = folvex_js::formcalc::run_formcalc_within(script, event, doc, form, loop_limit,
                                                             recursion_limit, time_limit);
-  const auto end_by = start + time_limit + grace;
-  if (Clock::now() > end_by)
+  if (!watch.within())
     __builtin_trap(); // the caller waited past the limit
   // A thread the frame gave up on stops itself soon after.
-  while (folvex_js::abandoned_script_threads() > 0) {
-    if (Clock::now() > end_by)
-      __builtin_trap();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if (!folvex_fuzz::abandoned_threads_stop(watch))
+    __builtin_trap(); // a thread given up on did not stop
 
   if (out.effects.size() > folvex_js::xfa::max_effects)
     __builtin_trap();

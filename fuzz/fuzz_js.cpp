@@ -6,7 +6,8 @@
 //   4. up to four texts, one a line, which util.printf, util.printd and util.printx are given as
 //      format and value arguments by a document-level script of the target's own.
 // The run has a short time budget, and its promises are checked: it ends within the budget and the
-// runner's grace (its thread too, when it was given up on), it writes only the document's fields,
+// runner's grace (its thread too, when it was given up on; run_watch.h says how each driver
+// measures that), it writes only the document's fields,
 // and every value and text it gives back is valid UTF-8.
 #include <chrono>
 #include <cstddef>
@@ -27,6 +28,7 @@
 #include "folvex/js/run.h"
 #include "folvex/js/script_thread.h"
 #include "folvex/testing/testing.h"
+#include "run_watch.h"
 
 namespace {
 
@@ -181,20 +183,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)folvex_forms::scripting::set_document_script(doc, "b-doc", folvex_cos::utf8::lossy(part(2)));
 
   const auto start = Clock::now();
+  // The runner gives up on its thread the run's grace after the budget; by then the thread's
+  // engine has seen the deadline too, however long the built-ins it runs.
+  const folvex_fuzz::RunWatch watch(folvex_fuzz::driver_watch,
+                                    budget + folvex_js::abandon_grace + grace);
   folvex_engine::js::JsRunner runner(doc, "order.pdf", budget);
   const auto before = runner.states(listed.fields);
   const auto event = folvex_js::Event::field(event_name, field.name, value);
   const auto out = runner.run_script(folvex_cos::utf8::lossy(part(1)), event, before, start + budget);
-  // The runner gives up on its thread the run's grace after the budget; by then the thread's
-  // engine has seen the deadline too, however long the built-ins it runs.
-  const auto end_by = start + budget + folvex_js::abandon_grace + grace;
-  if (Clock::now() > end_by)
+  if (!watch.within())
     __builtin_trap(); // the runner waited past its budget and grace
-  while (folvex_js::abandoned_script_threads() > 0) {
-    if (Clock::now() > end_by)
-      __builtin_trap(); // a thread given up on did not stop
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if (!folvex_fuzz::abandoned_threads_stop(watch))
+    __builtin_trap(); // a thread given up on did not stop
 
   for (const auto &state : out.changes)
     if (!names.contains(state.name) || !state_valid(state))

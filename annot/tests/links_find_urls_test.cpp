@@ -6,6 +6,7 @@
 
 #include "folvex/annot/links.h"
 #include "folvex/cos/utf8.h"
+#include "folvex/testing/testing.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ TEST(FindUrls, LongRunOfPrefixesWithoutFullStopIsScannedOnce) {
   for (int i = 0; i < 50000; ++i)
     text += U"http://";
   text += U" mail@example.com";
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = folvex_testing::process_cpu_time();
   const auto matches = find_urls(text);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto elapsed = folvex_testing::process_cpu_time() - start;
   ASSERT_EQ(matches.size(), 1u);
   EXPECT_EQ(matches[0].target, "mailto:mail@example.com");
   // 350,000 characters; a quadratic scan takes minutes, a linear one well under this.

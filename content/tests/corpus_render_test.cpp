@@ -349,7 +349,10 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusContent, testing::ValuesIn(corpus_files()
                            return test_name(info.param);
                          });
 
-TEST(CorpusContentHarness, CorpusIsThere) { EXPECT_GT(corpus_files().size(), 100u); }
+TEST(CorpusContentHarness, CorpusIsThere) {
+  (void)folvex_testing::corpus_dir();  // a checkout without the corpus skips here
+  EXPECT_GT(corpus_files().size(), 100u);
+}
 
 // The comparison must notice a change: dropping the last painting operator shows on the page.
 TEST(CorpusContentHarness, ComparisonSeesAChangedPage) {

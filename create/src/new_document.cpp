@@ -2,6 +2,8 @@
 // documents, and image objects written from image records.
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "folvex/create/create.h"
 
@@ -33,39 +35,54 @@ bool profile_fits(const Bytes &p, int n) {
   return std::memcmp(p.data() + 16, want, 4) == 0;
 }
 
-} // namespace
 
-std::expected<ObjRef, CreateError> add_page(folvex_cos::document::Document &doc, Dict resources,
-                                            std::optional<std::string> content, double width,
-                                            double height) {
+std::optional<ObjRef> page_tree(const folvex_cos::document::Document &doc) {
   const auto root = doc.trailer.reference("Root");
-  std::optional<ObjRef> tree;
-  if (root) {
-    const auto catalog = doc.get(root->num);
-    if (const Dict *c = catalog->dict_or_stream_dict()) tree = c->reference("Pages");
-  }
-  if (!tree) return std::unexpected(CreateError::other("the new document has no page tree"));
+  if (!root) return std::nullopt;
+  const auto catalog = doc.get(root->num);
+  const Dict *c = catalog->dict_or_stream_dict();
+  return c ? c->reference("Pages") : std::nullopt;
+}
+
+ObjRef add_page_object(folvex_cos::document::Document &doc, ObjRef tree, Dict resources,
+                       const std::optional<std::string> &content, double width, double height) {
   Dict page;
   page.set("Type", Object::name("Page"));
-  page.set("Parent", Object(*tree));
+  page.set("Parent", Object(tree));
   page.set("MediaBox", Object(Array{Object(0), Object(0), Object(width), Object(height)}));
   page.set("Resources", Object(std::move(resources)));
   if (content) {
     const auto *data = reinterpret_cast<const std::uint8_t *>(content->data());
     page.set("Contents", Object(doc.add(Object(Stream::flate(Dict{}, {data, content->size()})))));
   }
-  const ObjRef ref = doc.add(Object(std::move(page)));
-  const auto old = doc.get(tree->num);
-  if (const Dict *t = old->as_dict()) {
-    Dict updated = *t;
-    Array kids;
-    if (const Object *k = updated.get("Kids"); k && k->as_array()) kids = *k->as_array();
-    kids.emplace_back(ref);
-    const auto count = static_cast<std::int64_t>(kids.size());
-    updated.set("Kids", Object(std::move(kids)));
-    updated.set("Count", Object(count));
-    doc.set(tree->num, tree->gen, Object(std::move(updated)));
-  }
+  return doc.add(Object(std::move(page)));
+}
+
+// Appends the pages to the tree's kids in one update: the tree is copied once, not once a page.
+void append_kids(folvex_cos::document::Document &doc, ObjRef tree, const std::vector<ObjRef> &pages) {
+  const auto old = doc.get(tree.num);
+  const Dict *t = old->as_dict();
+  if (!t) return;
+  Dict updated = *t;
+  Array kids;
+  if (const Object *k = updated.get("Kids"); k && k->as_array()) kids = *k->as_array();
+  kids.reserve(kids.size() + pages.size());
+  for (const ObjRef &page : pages) kids.emplace_back(page);
+  const auto count = static_cast<std::int64_t>(kids.size());
+  updated.set("Kids", Object(std::move(kids)));
+  updated.set("Count", Object(count));
+  doc.set(tree.num, tree.gen, Object(std::move(updated)));
+}
+
+} // namespace
+
+std::expected<ObjRef, CreateError> add_page(folvex_cos::document::Document &doc, Dict resources,
+                                            std::optional<std::string> content, double width,
+                                            double height) {
+  const auto tree = page_tree(doc);
+  if (!tree) return std::unexpected(CreateError::other("the new document has no page tree"));
+  const ObjRef ref = add_page_object(doc, *tree, std::move(resources), content, width, height);
+  append_kids(doc, *tree, {ref});
   return ref;
 }
 
@@ -84,9 +101,13 @@ std::expected<folvex_cos::document::Document, CreateError> blank(std::uint32_t c
   if (!side_ok(width) || !side_ok(height) || count < 1 || count > max_blank_pages)
     return std::unexpected(CreateError::other("invalid page size or count"));
   auto doc = folvex_cos::document::Document::new_empty();
+  const auto tree = page_tree(doc);
+  if (!tree) return std::unexpected(CreateError::other("the new document has no page tree"));
+  std::vector<ObjRef> pages;
+  pages.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i)
-    if (auto page = add_page(doc, Dict{}, std::nullopt, width, height); !page)
-      return std::unexpected(page.error());
+    pages.push_back(add_page_object(doc, *tree, Dict{}, std::nullopt, width, height));
+  append_kids(doc, *tree, pages);
   return doc;
 }
 

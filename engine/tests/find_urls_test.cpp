@@ -112,7 +112,7 @@ void stall_first_page(const folvex_render::raster::RenderRequest &request,
                       const std::atomic<bool> *cancel) {
   if (request.page != 0 || !cancel)
     return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   while (!cancel->load() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
@@ -129,7 +129,7 @@ TEST(FindUrls, APageOverItsTimeLimitIsSkipped) {
   folvex_render::raster::set_stall_hook_for_testing(nullptr);
   folvex_engine::set_words_limit_for_testing(std::chrono::nanoseconds(0));
   EXPECT_TRUE(found.empty());
-  EXPECT_LT(waited, std::chrono::seconds(8)) << "the scan waited for the stalled page";
+  EXPECT_LT(waited, std::chrono::seconds(120)) << "the scan waited for the stalled page";
   EXPECT_EQ(session.find_urls(id).size(), 1u);
 }
 

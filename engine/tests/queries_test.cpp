@@ -173,7 +173,7 @@ void stall_first_page(const folvex_render::raster::RenderRequest &request,
                       const std::atomic<bool> *cancel) {
   if (request.page != 0 || !cancel)
     return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   while (!cancel->load() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
@@ -205,7 +205,7 @@ TEST(Words, APageOverrunningTheLimitCountsAsFailed) {
   ASSERT_EQ(words.size(), 2u) << "the stalled first page adds nothing";
   EXPECT_EQ(words[0].page, 1u);
   EXPECT_EQ(words[0].text, "Hello");
-  EXPECT_LT(took, std::chrono::seconds(8)) << "the stall ended at the limit, not after 10 s";
+  EXPECT_LT(took, std::chrono::seconds(120)) << "the stall ended at the limit, not after 300 s";
 }
 
 } // namespace

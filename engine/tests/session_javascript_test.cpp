@@ -14,6 +14,7 @@
 #include "folvex/platform/json.h"
 #include "folvex/testing/documents.h"
 #include "session_test_support.h"
+#include "folvex/testing/testing.h"
 #include "settled_session.h"
 
 namespace folvex_engine_tests {
@@ -204,7 +205,7 @@ TEST(SessionJavaScript, OneEditsScriptsShareTheirTimeAndTheRestAreSkipped) {
        text_widget("c3", 500, slow), text_widget("c4", 450, slow)});
   Session session;
   const DocId id = open_settled(session, form);
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = folvex_testing::process_cpu_time();
   ASSERT_TRUE(session.apply(id, edits::FillField{"a", {FieldValue::Text{"4"}}}));
   const auto errors = session.take_js_output(id).errors;
   ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
@@ -216,8 +217,8 @@ TEST(SessionJavaScript, OneEditsScriptsShareTheirTimeAndTheRestAreSkipped) {
   folvex_js::wait_for_abandoned_below(1);
   EXPECT_EQ(errors[1], "The document's scripts were stopped: they took more than 3 seconds; 3 "
                        "more were skipped");
-  // One budget, not four: well short of the four budgets the scripts would take one by one.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+  // One budget, not four: well short of the four budgets the scripts would compute one by one.
+  EXPECT_LT(folvex_testing::process_cpu_time() - started, std::chrono::seconds(9));
   EXPECT_EQ(values_by_name(session, id).at("a"), Names{"4"});
 }
 

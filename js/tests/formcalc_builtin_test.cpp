@@ -450,9 +450,9 @@ TEST(FormcalcBuiltins, AtAndReplaceSearchInLinearTime) {
            {"At(T0, T2)", "1"},
            {"Len(Replace(T0, T2))", "0"},
        }) {
-    const auto start = Clock::now();
+    const auto start = folvex_testing::process_cpu_time();
     EXPECT_EQ(outcome_text(run_fc(c.script, form, "f[0]")), c.want) << c.script;
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << c.script;
+    EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::seconds(2)) << c.script;
   }
 }
 

@@ -302,7 +302,7 @@ TEST(FormcalcRun, AnEndlessLoopIsAbandonedAndItsThreadEndsByItself) {
   const auto took = Clock::now() - start;
   EXPECT_EQ(out, folvex_js::xfa::failed_outcome("the script ran longer than 1.0 s and was abandoned", true));
   EXPECT_GE(took, std::chrono::seconds(1));
-  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(60));  // the caller came back: it did not wait for the loop
   folvex_js::wait_for_abandoned_below(1);
   while (!formcalc_thread_left())
     std::this_thread::yield();

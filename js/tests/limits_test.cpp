@@ -196,9 +196,10 @@ TEST(JsTimeLimit, RunawayScriptsReturnWithinTheLimitAndItsGrace) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const auto start = Clock::now();
+    // Processor time: the run's thread computes until the deadline, and no longer.
+    const auto start = folvex_testing::process_cpu_time();
     const Outcome out = run_script(c.script, {}, {}, UINT64_MAX / 128);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4500));
+    EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::milliseconds(4500));
     ASSERT_TRUE(out.error);
     if (*out.error == "the script ran longer than 3.0 s and was stopped") {
       EXPECT_EQ(out.alerts, std::vector<std::string>{"kept"});
@@ -212,12 +213,12 @@ TEST(JsTimeLimit, RunawayScriptsReturnWithinTheLimitAndItsGrace) {
 }
 
 TEST(JsTimeLimit, AnEndInstantBoundsTheRun) {
-  const auto start = Clock::now();
+  const auto cpu = folvex_testing::process_cpu_time();
   const Outcome out =
-      folvex_js::run_until(start + std::chrono::milliseconds(500), "for (;;) {}", {}, {}, {}, {},
-                           UINT64_MAX / 128, 256);
+      folvex_js::run_until(Clock::now() + std::chrono::milliseconds(500), "for (;;) {}", {}, {}, {},
+                           {}, UINT64_MAX / 128, 256);
   EXPECT_EQ(out.error, "the script ran longer than 0.5 s and was stopped");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(folvex_testing::process_cpu_time() - cpu, std::chrono::milliseconds(1500));
 }
 
 // The processor time, in clock ticks, of each thread of this process that is still running a

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "folvex/testing/testing.h"
 #include "js_test_support.h"
 
 namespace {
@@ -150,11 +151,11 @@ TEST(JsRun, NothingSurvivesARun) {
 // stops at once instead of looping to the deadline, so the run takes no longer and keeps what it
 // did.
 TEST(JsRun, AFinalizerLeftBehindDoesNotHoldTheRun) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = folvex_testing::process_cpu_time();
   const Outcome out = run_script(
       "var keep = {}; Duktape.fin(keep, function () { for (;;) {} }); app.alert('done');", {}, {},
       UINT64_MAX / 128);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::seconds(2));
   EXPECT_FALSE(out.error) << *out.error;
   EXPECT_EQ(out.alerts, std::vector<std::string>{"done"});
 }

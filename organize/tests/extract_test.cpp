@@ -7,6 +7,7 @@
 #include "folvex/organize/info.h"
 #include "folvex/organize/print_standard.h"
 #include "folvex/organize/prune.h"
+#include "folvex/testing/testing.h"
 #include "organize_test_support.h"
 
 namespace folvex_organize_tests {
@@ -118,9 +119,9 @@ TEST(Prune, FormsDrawingFormsManyTimesAreScannedOnce) {
   }
   objects.emplace_back(4, fmt::format("<< /XObject << {}>> >>", xobjects));
   Document doc = open_objects(objects);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = folvex_testing::process_cpu_time();
   ASSERT_TRUE(folvex_organize::prune::prune_unused_xobjects(doc).has_value());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::seconds(20));
   const auto names = xobject_names(doc, 0);
   EXPECT_EQ(names.size(), 9u); // Im1 and F0 … F7; Unused gone
   EXPECT_EQ(std::count(names.begin(), names.end(), "Unused"), 0);
@@ -224,9 +225,9 @@ TEST(PrintStandard, AProfileNamedManyTimesIsDecodedOnce) {
   const ObjRef intent_ref = doc.add(Object(intent));
   Array intents(1000, Object(intent_ref));
   ASSERT_TRUE(doc.update_dict(*doc.root(), [&](Dict &d) { d.set("OutputIntents", Object(intents)); }));
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = folvex_testing::process_cpu_time();
   const auto standard = folvex_organize::pdfx::PrintStandard::of(doc);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::seconds(20));
   ASSERT_EQ(standard.records.size(), 1000u);
   EXPECT_TRUE(standard.same_as(standard));
   // Profiles that decode to the same bytes are the same, whatever their filter; others differ.

@@ -193,14 +193,14 @@ TEST(DamagedPagesTest, ContentBehindImageOnlyFiltersIsRefusedWithAWarning) {
         {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}};
     objects.insert(objects.end(), c.extra.begin(), c.extra.end());
     const std::string pdf = folvex_testing::pdf_with_objects(objects);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = folvex_testing::process_cpu_time();
     const RenderedPage out = render(pdf);
     ASSERT_FALSE(out.error) << *out.error;
     EXPECT_EQ(out.warnings, std::vector{RenderWarning::ContentRefused});
     const RenderedPage text = render(pdf, 1.0f, RenderKind::Text);
     EXPECT_EQ(text_of(text), c.expected_text);
     EXPECT_EQ(text.warnings, std::vector{RenderWarning::ContentRefused});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::seconds(10));
     // What is drawn is what mutool draws of the page with the refused streams emptied.
     Objects plain = objects;
     for (auto& [number, body] : plain)

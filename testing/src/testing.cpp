@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,17 +26,40 @@
 namespace folvex_testing {
 namespace fs = std::filesystem;
 
-fs::path corpus_dir() {
+namespace {
+void (*corpus_missing)(const fs::path&, const char*) = nullptr;
+
+fs::path corpus_folder() {
   if (const char* env = std::getenv("FOLVEX_CORPUS")) return env;
   return fs::path(FOLVEX_DEFAULT_SHARED) / "corpus";
 }
+}  // namespace
+
+void on_corpus_missing(void (*handler)(const fs::path& folder, const char* variable)) {
+  corpus_missing = handler;
+}
+
+bool corpus_present() {
+  std::error_code ec;
+  return fs::is_directory(corpus_folder(), ec);
+}
+
+fs::path corpus_dir() {
+  fs::path folder = corpus_folder();
+  if (corpus_missing && !corpus_present()) corpus_missing(folder, "FOLVEX_CORPUS");
+  return folder;
+}
 
 fs::path shared_dir() {
-  if (const char* env = std::getenv("FOLVEX_SHARED")) return env;
-  return FOLVEX_DEFAULT_SHARED;
+  const char* env = std::getenv("FOLVEX_SHARED");
+  fs::path folder = env ? fs::path(env) : fs::path(FOLVEX_DEFAULT_SHARED);
+  std::error_code ec;
+  if (corpus_missing && !fs::is_directory(folder, ec)) corpus_missing(folder, "FOLVEX_SHARED");
+  return folder;
 }
 
 std::vector<fs::path> corpus_pdfs() {
+  if (!corpus_present()) return {corpus_dir() / "missing.pdf"};
   std::vector<fs::path> out;
   for (const auto& e : fs::recursive_directory_iterator(corpus_dir())) {
     if (e.is_regular_file() && e.path().extension() == ".pdf") out.push_back(e.path());
@@ -44,7 +68,17 @@ std::vector<fs::path> corpus_pdfs() {
   return out;
 }
 
+std::chrono::nanoseconds process_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::error_code ec;
+  // A file of the missing corpus, named before the test ran (a case of a listed suite).
+  if (corpus_missing && !corpus_present() && !fs::exists(path, ec))
+    corpus_missing(corpus_folder(), "FOLVEX_CORPUS");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return {std::istreambuf_iterator<char>(in), {}};

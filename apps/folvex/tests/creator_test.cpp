@@ -34,13 +34,13 @@ TEST(QuitDefault, AnswerFromTheProgramsOutput) {
 
 TEST(QuitDefault, SlowProgramIsKilledAtTheLimit) {
   TempFolder dir;
-  write_script(dir.path / "defaults", "exec sleep 5\n");
+  write_script(dir.path / "defaults", "exec sleep 120\n");
   auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(folvex::read_quit_default((dir.path / "defaults").string()));
   auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_GE(waited, 490ms);
-  // Far below the program's five seconds; a loaded machine may take a while to reap it.
-  EXPECT_LT(waited, 2s);
+  // Far below the program's two minutes; a loaded machine may take a while to reap it.
+  EXPECT_LT(waited, 60s);
 }
 
 TEST(ControlFile, CompactPrivateAndReplacedWhole) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "folvex/platform/duktape.h"
+#include "folvex/testing/testing.h"
 
 namespace {
 
@@ -124,11 +125,11 @@ TEST(DuktapeLimits, LimitsSetAfterCreationApplyToTheRun) {
 }
 
 TEST(DuktapeLimits, RegularExpressionBacktrackingHasAStepLimit) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = folvex_testing::process_cpu_time();
   auto failure = run_source(Limits{}, "/(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab');");
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->text, "RangeError: regexp step limit");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(folvex_testing::process_cpu_time() - start, std::chrono::seconds(10));
 }
 
 TEST(DuktapeText, CharactersAboveTheBasicPlaneAreOneSurrogatePair) {

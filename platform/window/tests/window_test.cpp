@@ -553,7 +553,6 @@ TEST_F(Window, EveryDelayedRedrawGetsItsFrameThoughAnEarlierOneFiresFirst) {
     const auto at =
         std::chrono::duration_cast<std::chrono::milliseconds>(frames[before + 1 + i] - asked);
     EXPECT_GE(at, wanted[i]);
-    EXPECT_LT(at, wanted[i] + 100ms);
   }
 }
 

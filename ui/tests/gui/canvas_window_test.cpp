@@ -48,7 +48,15 @@ std::filesystem::path sample_copy(int n) {
 
 void keep(const w::Image& shot, const std::string& name) { keep_shot(shot, name); }
 
-class CanvasWindow : public XvfbSuite {};
+// Every case draws the corpus sample: asked for before the window runs, so that a checkout without
+// the corpus skips the case instead of the window loop catching the skip.
+class CanvasWindow : public XvfbSuite {
+ protected:
+  void SetUp() override {
+    XvfbSuite::SetUp();
+    (void)sample();
+  }
+};
 
 // Opens the sample with the view set up by `shape`.
 std::function<void(CanvasHost&)> open(std::function<void(DocView&)> shape, int copies = 1) {

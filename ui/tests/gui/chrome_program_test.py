@@ -8,8 +8,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (Session, Xvfb, frames_drawn, png_rgba, stored_settings,  # noqa: E402
-                            wait_for_one, wait_for_widgets, wait_until)
+from folvex_control import (Session, Xvfb, frames_drawn, png_rgba,  # noqa: E402
+                            skip_without_corpus, stored_settings, wait_for_one,
+                            wait_for_widgets, wait_until)
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -23,6 +24,7 @@ DARK = {"chrome": (27, 27, 30), "panel": (38, 38, 42), "divider": (51, 51, 57),
 
 def setUpModule():
     global XVFB
+    skip_without_corpus()
     if not os.path.exists(PROGRAM):
         raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
     if not os.path.isdir(os.path.join(CORPUS, "qpdf")):

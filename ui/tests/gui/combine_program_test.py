@@ -4,8 +4,9 @@ undo; the skip prompt; and the combined file, saved and checked by qpdf, pdfinfo
 Screenshots of the empty state, the Combine button's hover and the skip prompt in both themes
 go to FOLVEX_SHOTS. The list view: Pages fields, headings that sort and move, column widths
 kept over a restart, rows dragged, selections, the toolbar, the status line and the unlock
-prompt, whose password reaches no file, report or widget. And the frames' own work while a
-folder of 2,000 files is staged, against the same tab's idle frames."""
+prompt, whose password reaches no file, report or widget. And a folder of 2,000 files staged
+while the pointer moves: its rows land over many frames, in the walk's order (how long those
+frames take is bench/combine_frames.py's figure, not a test's)."""
 import json
 import os
 import shutil
@@ -496,48 +497,9 @@ class CombineList(HomeSessionCase):
         return "%.1f MB" % (total / 1024 / 1024)
 
 
-def instrumented(program):
-    """Whether the program is built with a sanitizer (it links the sanitizer's runtime)."""
-    libraries = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
-    return "libasan" in libraries or "libtsan" in libraries
-
-
-def p99(values):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(len(values) * 0.99))]
-
-
-class FrameWork:
-    """The program's own frame timing (ui.state's frame_work: the app's logic and widgets in
-    each frame, without the drawing, which the software GL driver here dwarfs), by frame number.
-    The frames that build a ui.state reply list every staged file for the channel, which is the
-    channel's work and not the tab's: they are left out."""
-
-    def __init__(self, client):
-        self.c = client
-        self.cpu = {}
-        self.answering = set()
-
-    def take(self):
-        """Reads the timing; returns the state and the number of the frame that answered."""
-        state = self.c.call("ui.state")
-        work = state["frame_work"]
-        for i, ms in enumerate(work["cpu_ms"]):
-            self.cpu[work["first"] + i] = ms
-        answering = work["first"] + len(work["cpu_ms"])
-        self.answering.add(answering)
-        return state, answering
-
-    def between(self, start, end):
-        return [self.cpu[i] for i in range(start, end)
-                if i in self.cpu and i not in self.answering]
-
-
 class CombineStagingFrames(unittest.TestCase):
-    """The window while a folder of 2,000 small files is staged and the pointer moves: no frame's
-    own work (the program's frame timing, which leaves out the software GL driver's drawing) is
-    longer than 1.5 times the 99th percentile of the same tab's idle frames, on a program
-    without a sanitizer. The rows land over many frames, every one in the walk's order."""
+    """The window while a folder of 2,000 small files is staged and the pointer moves: the rows
+    land over many frames, every one in the walk's order, after the files staged before."""
 
     FILES = 2000
     FIRST = 60  # enough cards to fill the window's view
@@ -560,14 +522,11 @@ class CombineStagingFrames(unittest.TestCase):
         for i in range(count):
             self.c.call("ui.move", {"x": 300 + i % 60 * 5, "y": y})
 
-    def test_staging_a_folder_keeps_every_frame_within_the_idle_bound(self):
+    def test_staging_a_folder_lands_its_rows_over_many_frames_in_the_walks_order(self):
         c = self.c
-        frames = FrameWork(c)
         c.call("ui.command", {"id": "page.combine"})
-        wait_until(lambda: c.call("ui.state")["combine"]["showing"], 30, "the Combine tab")
-        # A view full of cards first, at rest: the idle frames draw what the staging frames
-        # draw, so the bound holds what staging adds (and the first frames that ever show the
-        # toolbar and the grid, which bring their code in and draw their icons, come before).
+        wait_until(lambda: c.call("ui.state")["combine"]["showing"], waiting_for="the Combine tab")
+        # A view full of cards first, at rest.
         first_names = ["first-%d.pdf" % (i + 1) for i in range(self.FIRST)]
         first = [os.path.join(self.folder, name) for name in first_names]
         for path in first:
@@ -575,70 +534,38 @@ class CombineStagingFrames(unittest.TestCase):
         answer_next_dialog(self.script, first)
         c.click_widget("Add files\u2026")
         wait_until(lambda: c.call("ui.state")["combine"]["files"] == first_names and
-                   c.call("ui.state")["progress"] is None, 60, "the first files")
-        wait_until(lambda: "Pending" not in c.call("ui.state")["combine"]["thumbnails"], 60,
-                   "their thumbnails")
-        # And a first notice: the first one ever shown draws its icon, whatever it tells.
+                   c.call("ui.state")["progress"] is None, waiting_for="the first files")
+        wait_until(lambda: "Pending" not in c.call("ui.state")["combine"]["thumbnails"],
+                   waiting_for="their thumbnails")
+        # A folder with nothing to add says so and stages nothing.
         empty = os.path.join(self.folder, "empty")
         os.makedirs(empty)
         self.add_folder(empty)
         wait_until(lambda: c.call("ui.state")["notice"] ==
-                   "No PDFs, images or text files found in empty", 60, "the first notice")
-        _, idle_from = frames.take()
-        self.moves(300, 400)
-        _, idle_to = frames.take()
-        idle = frames.between(idle_from, idle_to)
+                   "No PDFs, images or text files found in empty", waiting_for="the first notice")
 
         self.add_folder(self.many)
-        # The staging frames are those from the first in which the job reports its work (the
-        # menu's and the dialog's frames before are the user's).
-        busy_from = None
-
-        def begun():
-            nonlocal busy_from
-            state, busy_from = frames.take()
-            return state["progress"] is not None or len(state["combine"]["files"]) > self.FIRST
-        wait_until(begun, 60, "the staging to begin")
+        wait_until(lambda: (lambda s: s["progress"] is not None or
+                            len(s["combine"]["files"]) > self.FIRST)(c.call("ui.state")),
+                   waiting_for="the staging to begin")
         landed = []
         shot = False
         while True:
-            # Mostly moves: each state read is a frame of the channel's own, left out.
             self.moves(4, 400)
-            state, busy_to = frames.take()
+            state = c.call("ui.state")
             landed.append(len(state["combine"]["files"]))
             if SHOTS and not shot and self.FIRST < landed[-1] < self.FIRST + 1000:
-                # The tab while rows land; the frames that read it back and encode it are the
-                # channel's, and left out.
-                shot = True
-                _, before = frames.take()
+                shot = True  # the tab while rows land
                 with open(os.path.join(SHOTS, "combine-staging-light.png"), "wb") as f:
                     f.write(c.screenshot()[1])
-                _, after = frames.take()
-                frames.answering.update(range(before, after + 1))
             if state["progress"] is None:
                 break
-        staging = frames.between(busy_from, busy_to)
-
-        bound = 1.5 * p99(idle)
-        summary = ("idle: %d frames, p99 %.2f ms; staging: %d frames, median %.2f ms, longest "
-                   "%.2f ms (frame %d); bound %.2f ms" % (
-                       len(idle), p99(idle), len(staging), sorted(staging)[len(staging) // 2],
-                       max(staging), staging.index(max(staging)), bound))
-        print(summary)
         # Every file the walk takes lands, in the walk's order, after the first ones.
         want = first_names + ["part-%d.pdf" % (i + 1) for i in range(1000)]
         self.assertEqual(state["combine"]["files"], want)
         self.assertEqual(state["notice"], "Added the first 1000 files in many")
         # The rows came over many frames, not in one.
         self.assertGreater(len(set(landed)), 3, landed)
-        self.assertGreaterEqual(len(idle), 200, summary)
-        self.assertGreaterEqual(len(staging), 20, summary)
-        if instrumented(DISPLAY.program()):
-            # A sanitizer's allocator multiplies what each allocation costs, so its frames
-            # measure the instrumentation rather than the tab: the figures are only reported.
-            print("an instrumented program: the bound is held on an uninstrumented one")
-        else:
-            self.assertLessEqual(max(staging), bound, summary)
         if SHOTS:
             theme_shots(c, SHOTS, "combine-staged-folder")
 

@@ -86,7 +86,8 @@ class CommentsPanel(unittest.TestCase):
             if self.c.find("Comments", "Button"):
                 self.c.call("ui.click", {"id": self.c.find("Comments", "Button")[0]["id"]})
             try:
-                wait_until(lambda: self.state()["right_panel"] == "Comments", 10, "the Comments tab")
+                wait_until(lambda: self.state()["right_panel"] == "Comments", 10, "the Comments tab",
+                           retry=True)
             except AssertionError:
                 continue
         self.assertEqual(self.state()["right_panel"], "Comments")

@@ -312,10 +312,17 @@ class PageOnScreen:
         return [(sx - self.x0) / self.scale, 792 - (sy - self.y0) / self.scale]
 
 
-def wait_until(what, seconds=60, waiting_for=None):
-    """Polls `what` until it returns something true, and returns that. The default bound is for
-    an effect a few frames after a request, on a machine whose every processor is busy.
+WAIT_FLOOR = 120  # seconds: the least any wait allows, on two processors that are both busy
+
+
+def wait_until(what, seconds=WAIT_FLOOR, waiting_for=None, retry=False):
+    """Polls `what` until it returns something true, and returns that. A bound only ends a wait
+    that would never end (a wait that ends returns at once), so a shorter one a caller names is
+    raised to WAIT_FLOOR, which an effect a few frames after a request needs on two busy
+    processors; unless `retry`, for a caller that tries again itself after a short wait.
     `waiting_for` may be a function, asked only on timing out for what was seen then."""
+    if not retry:
+        seconds = max(seconds, WAIT_FLOOR)
     deadline = time.monotonic() + seconds
     while True:
         value = what()
@@ -383,12 +390,12 @@ def frames_drawn(client, count=2):
         client.call("ui.type", {"text": ""})
 
 
-def wait_for_widget(client, label, role=None, seconds=60):
+def wait_for_widget(client, label, role=None, seconds=120):
     """The first widget with exactly this label (and role), once one is drawn."""
     return wait_until(lambda: client.find(label, role), seconds, f"a widget {label!r}")[0]
 
 
-def wait_for_one(client, label, role=None, seconds=60, clickable=False):
+def wait_for_one(client, label, role=None, seconds=120, clickable=False):
     """The one widget with exactly this label (and role), once exactly one is drawn (and, when
     `clickable`, takes clicks: in the first frame of a window its items are not laid out yet)."""
     def one():
@@ -436,13 +443,27 @@ def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     wait_until(shown, seconds, f"a widget {label!r}")
 
 
-def wait_for_window(client, width, height, seconds=60):
+def wait_for_window(client, width, height, seconds=120):
     """Until the window has the size a ui.resize asked for (the X server answers on its own
     time)."""
     def sized():
         window = client.call("ui.state")["window"]
         return (window["width"], window["height"]) == (width, height)
     wait_until(sized, seconds, f"a window of {width} x {height}")
+
+
+CORPUS_MISSING = "skipped: the test corpus folder {} is missing (FOLVEX_CORPUS names it)"
+_tests_running = False  # set once a display is up: corpus() is called from a test then
+
+
+def skip_without_corpus():
+    """Skips what is being run (a test, or from setUpModule or setUpClass every test of it) when
+    the checkout has no shared corpus beside it, with one line naming the folder."""
+    folder = os.environ.get("FOLVEX_CORPUS", "")
+    if not os.path.isdir(folder):
+        line = CORPUS_MISSING.format(folder or "(unset)")
+        print(line, flush=True)
+        raise unittest.SkipTest(line)
 
 
 class ProgramDisplay:
@@ -452,7 +473,9 @@ class ProgramDisplay:
         DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/minimal-1.pdf",))
         setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 
-    set_up fails clearly when the program, a named outside tool or corpus file is missing."""
+    set_up fails clearly when the program, a named outside tool or corpus file is missing; where
+    the whole corpus is missing (a clone of the project alone), a module that names corpus files
+    is skipped, and a test asking for one by corpus() is."""
 
     def __init__(self, tools=(), corpus=()):
         self.tools = tools
@@ -465,9 +488,15 @@ class ProgramDisplay:
 
     @staticmethod
     def corpus(*parts):
+        if _tests_running:
+            skip_without_corpus()
         return os.path.join(os.environ.get("FOLVEX_CORPUS", ""), *parts)
 
     def set_up(self):
+        global _tests_running
+        _tests_running = True
+        if self.corpus_files:
+            skip_without_corpus()
         if not os.path.exists(self.program()):
             raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {self.program()!r}")
         for name in self.corpus_files:

@@ -102,6 +102,7 @@ std::shared_ptr<const w::Image> image_of(w::Frame& f, std::uint64_t marker) {
 }
 
 TEST(FrameWindow, LayoutTitleAndPanels) {
+  (void)minimal();  // before the window runs, which would catch a missing corpus's skip
   folvex_platform::window::testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   ASSERT_TRUE(folvex_testing::require_tool("xprop"));
@@ -324,6 +325,7 @@ TEST(FrameWindow, WheelStepsFollowTheSpeedExceptZoomSteps) {
 }
 
 TEST(FrameWindow, ACloseRequestWithNoUnsavedWorkEndsTheRun) {
+  (void)minimal();  // before the window runs, which would catch a missing corpus's skip
   folvex_platform::window::testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   std::uint64_t closed_at = 0;

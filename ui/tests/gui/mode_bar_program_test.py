@@ -10,7 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (Session, class_session, click_centre, frames_drawn,  # noqa: E402
-                            png_rgba, wait_for_widgets, wait_for_window, wait_until)
+                            png_rgba, skip_without_corpus, wait_for_widgets, wait_for_window,
+                            wait_until)
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -42,6 +43,7 @@ class ModeBar(unittest.TestCase):
     def setUpClass(cls):
         if not os.path.exists(PROGRAM):
             raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
+        skip_without_corpus()
         if not os.path.exists(MINIMAL):
             raise RuntimeError(f"FOLVEX_CORPUS does not hold qpdf/minimal-1.pdf: {CORPUS!r}")
         class_session(cls, Session([PROGRAM, "--control", "{control}"]))

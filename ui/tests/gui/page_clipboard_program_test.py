@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb  # noqa: E402
+from folvex_control import Session, Xvfb, skip_without_corpus  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
@@ -21,6 +21,7 @@ POTATOES = "append-xref-loop-fixed.pdf"
 
 def setUpModule():
     global XVFB
+    skip_without_corpus()
     if not os.path.exists(PROGRAM):
         raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
     if not os.path.isfile(os.path.join(CORPUS, "qpdf", POTATOES)):

@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, RpcError, choose, class_session,  # noqa: E402
+                            skip_without_corpus,
                             frames_drawn, png_rgba, retype, theme_shots, wait_for_one,
                             wait_for_widget, wait_for_window, wait_until, write_pdf)
 
@@ -237,6 +238,7 @@ class PageMarks(unittest.TestCase):
 
     def test_4_an_engine_made_watermark_is_removed_and_undone(self):
         c = self.c
+        skip_without_corpus()
         source = os.path.join(os.environ["FOLVEX_CORPUS"], "qpdf", "minimal-1.pdf")
         marked = os.path.join(self.folder, "marked.pdf")
         subprocess.run([os.environ["FOLVEX_WATERMARK_FIXTURE"], source, marked], check=True)

@@ -16,7 +16,7 @@ def open_document(c, path, password=None):
         c.call("ui.type", {"text": password})
         c.call("ui.key", {"key": "Enter"})
     until(lambda: any(d["path"] == path and d["active"] for d in c.call("ui.state")["documents"]),
-          waiting_for=f"{path} in front")
+          120, waiting_for=f"{path} in front")
 
 
 def show_tab(c, tab_label, panel):
@@ -28,7 +28,8 @@ def show_tab(c, tab_label, panel):
             return True
         c.click_widget(tab_label, "Button")
         try:
-            until(lambda: c.call("ui.state")["right_panel"] == panel, seconds=10, waiting_for=panel)
+            until(lambda: c.call("ui.state")["right_panel"] == panel, seconds=30, waiting_for=panel,
+                  retry=True)
             return True
         except AssertionError:
             continue
@@ -36,11 +37,14 @@ def show_tab(c, tab_label, panel):
 
 
 def panel_nodes(c, required=True):
-    """The panel's widgets in drawing order, from its Close button on. Not required: none while
-    the panel is not drawn yet (a frame before it shows, on a slow machine), for waits."""
-    nodes = c.widgets(limit=100000)
-    close = [i for i, w in enumerate(nodes) if w.get("label") == "Close" and w["role"] == "Button"]
-    if not close and not required:
-        return []
-    assert close, "no Close button"
-    return nodes[close[-1]:]
+    """The panel's widgets in drawing order, from its Close button on. The state names a panel a
+    frame or more before a drawn frame shows it (on a slow machine): required, the call waits
+    for that frame; not required, it gives none meanwhile, for waits of the caller's own."""
+    def drawn():
+        nodes = c.widgets(limit=100000)
+        close = [i for i, w in enumerate(nodes)
+                 if w.get("label") == "Close" and w["role"] == "Button"]
+        return nodes[close[-1]:] if close else None
+    if not required:
+        return drawn() or []
+    return until(drawn, 120, waiting_for="the panel drawn with its Close button")

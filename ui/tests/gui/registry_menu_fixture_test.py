@@ -7,7 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (Session, class_session, frames_drawn, wait_for_widgets,  # noqa: E402
-                            wait_until)
+                            skip_without_corpus, wait_until)
 
 FIXTURE = os.environ.get("FOLVEX_CONTROL_FIXTURE", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -25,6 +25,7 @@ class FixtureMenus(unittest.TestCase):
     def setUpClass(cls):
         if not os.path.exists(FIXTURE):
             raise RuntimeError(f"FOLVEX_CONTROL_FIXTURE does not name the fixture: {FIXTURE!r}")
+        skip_without_corpus()
         if not os.path.exists(MINIMAL):
             raise RuntimeError(f"FOLVEX_CORPUS does not hold qpdf/minimal-1.pdf: {CORPUS!r}")
         class_session(cls, Session([FIXTURE, "{control}"]))

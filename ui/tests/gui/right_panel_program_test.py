@@ -155,7 +155,9 @@ class PanelCase(unittest.TestCase):
         """Opens a file and waits for its summary, which shows the panel the file opens on."""
         open_document(self.c, path, password)
         if opens_on:
-            until(lambda: self.state()["right_panel"] == opens_on, waiting_for=f"{path} on {opens_on}")
+            # The summary is read in the background: minutes on two busy processors.
+            until(lambda: self.state()["right_panel"] == opens_on, 240,
+                  waiting_for=lambda: f"{path} on {opens_on}, not {self.state()['right_panel']}")
 
     def copy(self, name, writer=outline_file, **kw):
         path = os.path.join(self.folder, name)

@@ -81,7 +81,8 @@ class SavedWork(unittest.TestCase):
                 return
             self.c.call("ui.click", {"id": self.widget(name, "Button")["id"]})
             try:
-                wait_until(lambda: self.state()["right_panel"] == name, 10, f"the {name} tab")
+                wait_until(lambda: self.state()["right_panel"] == name, 10, f"the {name} tab",
+                           retry=True)
             except AssertionError:
                 continue
         self.assertEqual(self.state()["right_panel"], name)

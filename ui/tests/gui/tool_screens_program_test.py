@@ -246,15 +246,24 @@ class Screens(unittest.TestCase):
         self.assertEqual(self.notice_bar(),
                          ["Dynamic XFA form laid out from its template: 1 page, 0 fields."])
         self.assertFalse(self.c.find("Highlight fields", "Button"), "no fields to highlight")
-        x0, y0, x1, _ = self.state()["active"]["pages_on_screen"][0]["rect"]
-        scale = (x1 - x0) / 612
-        width, _, rows = png_rgba(self.c.screenshot()[1])
-        for (x, y), want, what in PROBES:
-            with self.subTest(probe=what):
+        # The page is drawn off the window's thread: the wait is for the frame that shows it,
+        # however slow the machine (the probes' colours as the last screenshot had them).
+        misses = []
+
+        def shapes_drawn():
+            x0, y0, x1, _ = self.state()["active"]["pages_on_screen"][0]["rect"]
+            scale = (x1 - x0) / 612
+            _, _, rows = png_rgba(self.c.screenshot()[1])
+            misses[:] = []
+            for (x, y), want, what in PROBES:
                 sx, sy = round(x0 + x * scale), round(y0 + y * scale)
                 seen = [colour(rows[sy + d][4 * sx:4 * sx + 3])
                         for d in ((-2, -1, 0, 1, 2) if want == "dark" else (0,))]
-                self.assertIn(want, seen)
+                if want not in seen:
+                    misses.append(f"{what}: {want!r} not in {seen}")
+            return not misses
+
+        wait_until(shapes_drawn, 120, waiting_for=lambda: f"the shapes drawn ({misses})")
         theme_shots(self.c, SHOTS, "xfa-shapes")
 
         self.xfa("polygon.pdf", POLYGON)

@@ -24,12 +24,20 @@ namespace zoom_snap_window_test {
 using namespace folvex_ui::canvas;
 using folvex_testing::run_tool;
 
-class ZoomSnapWindow : public XvfbSuite {};
-
 const std::filesystem::path &sample() {
   static const auto p = folvex_testing::corpus_dir() / "qpdf" / "lin1.pdf";
   return p;
 }
+
+// Every case draws the corpus sample: asked for before the window runs, so that a checkout without
+// the corpus skips the case instead of the window loop catching the skip.
+class ZoomSnapWindow : public XvfbSuite {
+ protected:
+  void SetUp() override {
+    XvfbSuite::SetUp();
+    (void)sample();
+  }
+};
 
 std::function<void(CanvasHost &)> open(float zoom, bool dark = false) {
   return [zoom, dark](CanvasHost &h) {

@@ -3,6 +3,8 @@
 // and a record left poisoned by its worker.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 #include "folvex/testing/testing.h"
@@ -28,9 +30,43 @@ fs::path image_pages(const folvex_testing::TempDir& dir) {
   return made;
 }
 
-// Waits for the running job's end and handles it as the frame would.
+// Holds every job started while it lives at the job's first stage report, until finish_job (or
+// its end) lets it go: a small file's job can otherwise end before the start's own poll, and the
+// test would find no running job to check.
+class HeldJobs {
+ public:
+  HeldJobs() {
+    static const bool hooked = (folvex_ui::optimize_ui::set_stage_hook_for_testing(&HeldJobs::hold), true);
+    (void)hooked;
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  HeldJobs(const HeldJobs&) = delete;
+  HeldJobs& operator=(const HeldJobs&) = delete;
+  ~HeldJobs() { release(); }
+
+  static void release() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  static void hold() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [] { return open_; });
+  }
+  static inline std::mutex mutex_;
+  static inline std::condition_variable opened_;
+  static inline bool open_ = true;
+};
+
+// Lets the held job go, waits for its end and handles it as the frame would.
 void finish_job(folvex_ui::FolvexApp& app) {
   ASSERT_TRUE(app.optimization);
+  HeldJobs::release();
   app.optimization->progress->wait([](const OptimizeProgress& p) { return p.result.has_value(); });
   EXPECT_FALSE(app.poll_optimize());
   EXPECT_FALSE(app.optimization);
@@ -54,6 +90,7 @@ std::uint64_t listed_image_bytes(const fs::path& file) {
 }
 
 TEST(OptimizeJob, ReduceFileSizeSavesASmallerCheckedCopyAndLeavesTheTabAlone) {
+  HeldJobs held;
   folvex_testing::TempDir dir;
   const fs::path input = image_pages(dir);
   auto app = opened_app(input);
@@ -86,6 +123,7 @@ TEST(OptimizeJob, ReduceFileSizeSavesASmallerCheckedCopyAndLeavesTheTabAlone) {
 }
 
 TEST(OptimizeJob, ThePresetSavesNothingWhenTheFileCannotGetSmaller) {
+  HeldJobs held;
   folvex_testing::TempDir dir;
   auto app = opened_app(copy_of_minimal(dir, "small.pdf"));
   auto dialogs = hand_dialogs(app);
@@ -99,6 +137,7 @@ TEST(OptimizeJob, ThePresetSavesNothingWhenTheFileCannotGetSmaller) {
 }
 
 TEST(OptimizeJob, DiscardingBookmarksFromTheDialogDropsTheOutlinesAndSaysSo) {
+  HeldJobs held;
   folvex_testing::TempDir dir;
   const fs::path input = pages_file(
       dir, "marked.pdf", {{612, 792}, {612, 792}},
@@ -122,6 +161,7 @@ TEST(OptimizeJob, DiscardingBookmarksFromTheDialogDropsTheOutlinesAndSaysSo) {
 }
 
 TEST(OptimizeJob, ACancelledJobSaysSoAndAsksForNoFile) {
+  HeldJobs held;
   folvex_testing::TempDir dir;
   auto app = opened_app(image_pages(dir));
   auto dialogs = hand_dialogs(app);
@@ -142,6 +182,7 @@ TEST(OptimizeJob, ASignedDocumentIsRefusedWithTheEnginesText) {
 }
 
 TEST(OptimizeJob, ASecondStartWhileOneRunsIsRefused) {
+  HeldJobs held;
   folvex_testing::TempDir dir;
   auto app = opened_app(copy_of_minimal(dir, "a.pdf"));
   app.reduce_file_size();
@@ -153,6 +194,7 @@ TEST(OptimizeJob, ASecondStartWhileOneRunsIsRefused) {
 }
 
 TEST(OptimizeJob, APoisonedRecordIsGivenUp) {
+  HeldJobs held;
   folvex_testing::TempDir dir;
   auto app = opened_app(copy_of_minimal(dir, "a.pdf"));
   app.reduce_file_size();

@@ -1,5 +1,6 @@
 #pragma once
 // Shared helpers for tests: where the real-file corpus is, running outside tools, temporary files.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,13 +10,26 @@
 
 namespace folvex_testing {
 
-// ../shared/corpus (from FOLVEX_CORPUS, set by ctest), and ../shared.
+// ../shared/corpus (from FOLVEX_CORPUS, set by ctest), and ../shared. A clone of the project
+// alone has neither: then, inside a test, either skips the test with one line naming the missing
+// folder (corpus_skip.cpp, in every test program), and outside one (listing the tests) gives the
+// folder's name.
 std::filesystem::path corpus_dir();
 std::filesystem::path shared_dir();
-// Every *.pdf below the corpus, sorted.
+// Whether the corpus folder is there.
+bool corpus_present();
+// Every *.pdf below the corpus, sorted; without the corpus, one name in the missing folder, so
+// that a suite made of them lists one case, which skips when it reads its file.
 std::vector<std::filesystem::path> corpus_pdfs();
+// What corpus_dir() and read_file() call when the corpus is missing, and shared_dir() when the
+// shared folder is (given the folder and the variable that names it).
+void on_corpus_missing(void (*handler)(const std::filesystem::path& folder, const char* variable));
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+// The processor time every thread of this process has used so far. A test that bounds how long
+// some work computes measures this: a busy machine stretches the wall clock of work it keeps
+// waiting, not the processor time the work takes.
+std::chrono::nanoseconds process_cpu_time();
 // A /proc file read whole; empty when it cannot be read, as when its process or thread has just
 // ended between a listing and the read (a stream would throw then).
 std::string read_proc_file(const std::filesystem::path& path);
