@@ -78,6 +78,9 @@ RuleTest rule_test(Enable enable) {
             .editor = true,
             .any_of = permission::modify,
             .condition = Condition::FormFields};
+  // Reading the values out changes nothing: no permission bit is needed.
+  case Rule::FormData:
+    return {.document = true, .editor = true, .condition = Condition::FormFields};
   case Rule::Redactions:
     return {.document = true,
             .editor = true,

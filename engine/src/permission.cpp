@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "folvex/xfdf/xfdf.h"
+
 namespace folvex_engine {
 
 namespace {
@@ -68,6 +70,8 @@ Class class_of(EditKind kind) {
     return comments;
   case EditKind::FillField:
   case EditKind::ClearForm:
+  // Values brought in from a data file fill the fields; comments it carries are checked apart.
+  case EditKind::ImportData:
   case EditKind::SetButtonImage:
   case EditKind::RunJavaScript:
   case EditKind::RunFormScript:
@@ -110,7 +114,6 @@ Class class_of(EditKind kind) {
   case EditKind::DeleteLink:
   case EditKind::RemoveAllLinks:
   case EditKind::CreateLinks:
-  case EditKind::ImportData:
   case EditKind::RemoveHiddenInformation:
   case EditKind::SanitizeDocument:
   case EditKind::Flatten:
@@ -141,8 +144,12 @@ std::expected<void, EditError> check_permission(const Edit &edit, PermissionReco
     return {};
   }
   const Class c = class_of(edit.kind());
-  if (!allowed(c, static_cast<std::uint32_t>(record.p)))
+  const auto p = static_cast<std::uint32_t>(record.p);
+  if (!allowed(c, p))
     return std::unexpected(EditError::not_permitted(c.noun));
+  if (const auto *import = std::get_if<edits::ImportData>(&edit.value); import && import->bytes)
+    if (!allowed(comments, p) && folvex_xfdf::carries_comments(*import->bytes))
+      return std::unexpected(EditError::not_permitted(comments.noun));
   return {};
 }
 

@@ -144,7 +144,7 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
   }
   case EditKind::InsertPagesFrom: {
     const auto &e = std::get<edits::InsertPagesFrom>(edit.value);
-    auto source = open_source_with(e.source_name, e.source_bytes, std::nullopt);
+    auto source = open_source_with(e.source_name, e.source_bytes, e.source_password);
     if (!source)
       return std::unexpected(source.error());
     PageList every;

@@ -86,7 +86,9 @@ Session::convert_to_pdf(std::string_view name, const folvex_cos::bytes::SharedBu
   switch (*kind) {
   case folvex_create::SourceKind::Pdf: {
     auto opened = source_document(bytes, std::nullopt);
-    if (!opened)
+    // Whether its pages may be taken is asked where they are taken, with the password given
+    // there; a file that reads is a PDF as it is.
+    if (!opened && opened.error().kind != SourceProblem::Kind::CopyingNotAllowed)
       return std::unexpected(EditError::of(EditError::Kind::SourceUnusable,
                                            fmt::format("{}: {}", name, opened.error().message())));
     return ConvertedFile{0, bytes};

@@ -31,11 +31,9 @@ std::expected<const CosDocument *, EditError> readable(const Session &session, D
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
   const CosDocument &doc = record->editor->doc;
-  if (doc.security && doc.security->restricted) {
-    const auto p = static_cast<std::uint32_t>(doc.security->encrypt_dict.p);
-    if ((p & (8u | 1024u)) == 0)
-      return std::unexpected(EditError::not_permitted(std::string(noun)));
-  }
+  // The new file is written without the document's security settings.
+  if (!pages_may_be_taken(doc.security.get()))
+    return std::unexpected(EditError::not_permitted(std::string(noun)));
   return &doc;
 }
 

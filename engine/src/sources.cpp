@@ -18,6 +18,7 @@ namespace folvex_engine {
 namespace {
 
 constexpr std::int32_t modify_bit = 8;      // change the contents
+constexpr std::int32_t copy_bit = 16;       // copy or otherwise extract the content
 constexpr std::int32_t assemble_bit = 1024; // insert, rotate and delete pages
 
 std::expected<folvex_cos::document::Document, SourceProblem>
@@ -66,17 +67,22 @@ std::string SourceProblem::message() const {
   return text;
 }
 
+bool pages_may_be_taken(const folvex_crypt::SecurityHandler *handler) {
+  if (handler == nullptr || !handler->restricted)
+    return true;
+  // Pages copied into another file carry their whole content out of this one's protection.
+  const std::int32_t p = handler->encrypt_dict.p;
+  return (p & copy_bit) != 0 && ((p & modify_bit) != 0 || (p & assemble_bit) != 0);
+}
+
 std::expected<folvex_cos::document::Document, SourceProblem>
 source_document(const folvex_cos::bytes::SharedBuffer &bytes,
                 const std::optional<std::string> &password) {
   auto doc = parse_source(bytes, password);
   if (!doc)
     return doc;
-  if (const auto &handler = doc->security; handler && handler->restricted) {
-    const std::int32_t p = handler->encrypt_dict.p;
-    if ((p & modify_bit) == 0 && (p & assemble_bit) == 0)
-      return std::unexpected(SourceProblem{SourceProblem::Kind::CopyingNotAllowed, {}});
-  }
+  if (!pages_may_be_taken(doc->security.get()))
+    return std::unexpected(SourceProblem{SourceProblem::Kind::CopyingNotAllowed, {}});
   return doc;
 }
 

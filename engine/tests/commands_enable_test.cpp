@@ -264,6 +264,14 @@ TEST_F(CommandsEnableTest, RulesFollowTheActiveDocument) {
       {"form.clear", Form, true},
       {"form.clear", Plain, false},
       {"form.clear", UserFormsOnly, true},
+      // Importing form data is filling them in.
+      {"form.import_data", Form, true},
+      {"form.import_data", Plain, false},
+      {"form.import_data", UserFormsOnly, true},
+      // FormData: at least one field; reading the values out needs no permission.
+      {"form.export_data", Form, true},
+      {"form.export_data", Plain, false},
+      {"form.export_data", UserFormsOnly, true},
       // FormEdit: modifying, and at least one field.
       {"form.flatten", Form, true},
       {"form.flatten", Plain, false},

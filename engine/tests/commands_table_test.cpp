@@ -153,8 +153,8 @@ const std::vector<Row> rows = {
     {76, "", "comment.export", "Export all comments to data file…", "file-output", "", "Comments"},
     {77, "", "comment.hide_all", "Hide all comments", "eye-off", "", "Document"},
     {78, "", "comment.summarize", "Summarize comments", "file-text", "", "Comments"},
-    {79, "", "form.import_data", "Import form data…", "file-input", "", "FormEdit"},
-    {80, "", "form.export_data", "Export form data…", "file-output", "", "FormEdit"},
+    {79, "", "form.import_data", "Import form data…", "file-input", "", "FillForm"},
+    {80, "", "form.export_data", "Export form data…", "file-output", "", "FormData"},
     {81, "", "standards.pdfa", "PDF/A…", "file-check", "", "Document"},
     {82, "", "actions.wizard", "Action Wizard…", "list-checks", "", "Always"},
     {83, "", "actions.distribution", "Prepare for distribution…", "send", "", "Always"},
@@ -252,6 +252,7 @@ std::optional<Enable> rule_named(std::string_view text) {
       {"CoverPage", Enable::CoverPage},
       {"Copy", Enable::Copy},
       {"Print", Enable::Print},
+      {"FormData", Enable::FormData},
   };
   const auto it = named.find(text);
   if (it == named.end()) {

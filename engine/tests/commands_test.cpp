@@ -91,6 +91,7 @@ TEST(EnableRules, AskWhatEachRuleNeeds) {
       {"FillForm", Enable::FillForm, {true, true, annotate | fill_forms, 0, Condition::FormFields}},
       {"Comments", Enable::Comments, {true, true, modify, 0, Condition::Annotations}},
       {"FormEdit", Enable::FormEdit, {true, true, modify, 0, Condition::FormFields}},
+      {"FormData", Enable::FormData, {true, true, 0, 0, Condition::FormFields}},
       {"Redactions", Enable::Redactions, {true, true, modify, 0, Condition::RedactMarks}},
       {"HasMark", Enable::HasMark(MarkKind::Watermark), {true, true, modify, 0, Condition::Mark}},
       {"Secure", Enable::Secure, {true, true, 0, all, Condition::None}},

@@ -113,5 +113,44 @@ TEST(OwnerRights, HoldForEditsUndoAndSaving) {
   }
 }
 
+// The pages of a file that forbids copying leave it (extracted, or taken from its bytes as a
+// paste takes them) only once the owner password is given, and the password the document then
+// holds opens its bytes with those rights.
+TEST(OwnerRights, PagesLeaveAFileThatForbidsCopyingOnlyWithThem) {
+  std::size_t tried = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    Session session;
+    const auto id = session.open("f.pdf", std::nullopt, corpus_file(c.file), c.user);
+    const auto target = session.open("t.pdf", std::nullopt, buffer_of(one_page_pdf()),
+                                     std::nullopt);
+    ASSERT_TRUE(id && target);
+    if (session.find(*id)->editor->doc.security->encrypt_dict.p & 16)
+      continue; // copying allowed
+    ++tried;
+    const std::size_t first[] = {0};
+    const auto refused = session.extract(*id, first);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "the document's security settings don't allow extracting pages; open it with the "
+              "owner password to make this change");
+    const auto paste = [&](std::optional<std::string> password) {
+      return session.apply(*target, edits::InsertPagesFrom{"f.pdf", folvex_engine::PageList{0},
+                                                           session.find(*id)->bytes, 1,
+                                                           std::move(password)});
+    };
+    const auto not_pasted = paste(c.user);
+    ASSERT_FALSE(not_pasted);
+    EXPECT_EQ(not_pasted.error().message(),
+              "couldn't use f.pdf: its security settings don't allow copying pages");
+
+    ASSERT_EQ(session.grant_owner_rights(*id, owner), true);
+    EXPECT_TRUE(session.extract(*id, first));
+    const auto pasted = paste(session.find(*id)->editor->keys.permissions_password);
+    EXPECT_TRUE(pasted) << pasted.error().message();
+  }
+  EXPECT_EQ(tried, 4u);
+}
+
 } // namespace owner_rights_test
 } // namespace folvex_engine_tests

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folvex/engine/permission.h"
@@ -35,6 +37,23 @@ Edit protect(std::optional<std::string> open, std::optional<std::string> permiss
 }
 
 Edit batch(std::vector<Edit> list) { return edits::Batch{"Several changes", std::move(list)}; }
+
+constexpr const char *values_xfdf =
+    "<?xml version=\"1.0\"?>\n<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>"
+    "<field name=\"name\"><value>Ann</value></field></fields>\n<annots>\n</annots></xfdf>";
+constexpr const char *comments_xfdf =
+    "<?xml version=\"1.0\"?>\n<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><annots>"
+    "<text page=\"0\" rect=\"10,10,30,30\" name=\"n1\"><contents>Hi</contents></text>"
+    "</annots></xfdf>";
+constexpr const char *comments_fdf =
+    "%FDF-1.2\n1 0 obj\n<< /FDF << /Annots [2 0 R] >> >>\nendobj\n2 0 obj\n<< /Type /Annot "
+    "/Subtype /Text /Page 0 /Rect [10 10 30 30] /Contents (Hi) >>\nendobj\ntrailer\n"
+    "<< /Root 1 0 R >>\n%%EOF\n";
+
+Edit import_of(std::string_view data) {
+  return edits::ImportData{"data", std::make_shared<const folvex_cos::bytes::Buffer>(
+                                       folvex_cos::bytes::Buffer(data.begin(), data.end()))};
+}
 
 TEST(CheckPermission, EachClassNeedsItsBits) {
   struct Case {
@@ -72,6 +91,15 @@ TEST(CheckPermission, EachClassNeedsItsBits) {
       {"forms-only file: comment", edits::AddComment{}, nothing | bit(9), "comments"},
       {"forms-only file: rotate", edits::RotatePages{}, nothing | bit(9), "page changes"},
       {"every bit", edits::RemoveSecurity{}, -1, "allowed"},
+      // Values from a data file fill the fields; comments it carries are comments.
+      {"forms-only file: import values", import_of(values_xfdf), nothing | bit(9), "allowed"},
+      {"forms-only file: import comments", import_of(comments_xfdf), nothing | bit(9),
+       "comments"},
+      {"forms-only file: import comments from FDF", import_of(comments_fdf), nothing | bit(9),
+       "comments"},
+      {"import comments with annotate", import_of(comments_xfdf), nothing | bit(6), "allowed"},
+      {"import values with modify only", import_of(values_xfdf), nothing | bit(4),
+       "filling in form fields"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,6 +45,13 @@ TEST(SourceDocument, ReportsPasswordsAndCopyRestrictions) {
   // Assembling alone is enough to take pages.
   const auto assemble = qpdf_encrypt(one_page_pdf(), {"--modify=assembly"});
   EXPECT_EQ(problem_text(assemble, "u"), "opened");
+  // Pages taken into another file carry the content out: copying must be allowed too.
+  const auto no_copy = qpdf_encrypt(one_page_pdf(), {"--extract=n"});
+  EXPECT_EQ(problem_text(no_copy, "u"), "its security settings don't allow copying pages");
+  EXPECT_EQ(problem_text(no_copy, "o"), "opened");
+  // Extraction for accessibility alone does not let pages out.
+  const auto readers_only = qpdf_encrypt(one_page_pdf(), {"--extract=n", "--accessibility=y"});
+  EXPECT_EQ(problem_text(readers_only, "u"), "its security settings don't allow copying pages");
 
   const auto wrapped = folvex_engine::open_source_with("scan.pdf", open, std::nullopt);
   ASSERT_FALSE(wrapped);

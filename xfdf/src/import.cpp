@@ -1,5 +1,7 @@
 // The one import entry: the kind of file is told from its first bytes, then each reader brings
 // its values and comments in.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "folvex/cos/object.h"
@@ -55,6 +57,36 @@ std::string Report::refusal_reasons() const {
   for (const auto &reason : reasons)
     out += (out.empty() ? "" : "; ") + reason;
   return out;
+}
+
+bool carries_comments(std::span<const std::uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  if (raw.starts_with("%FDF")) {
+    auto opened = detail::open_data_file(bytes);
+    if (!opened)
+      return false;
+    auto body = fdf_body(*opened);
+    if (!body)
+      return false;
+    const folvex_cos::object::Object *annots = body->get("Annots");
+    if (!annots)
+      return false;
+    const auto resolved = opened->resolve(*annots);
+    const auto *array = resolved->as_array();
+    return array && !array->empty();
+  }
+  const std::string text = detail::lossy_text(bytes);
+  const std::string_view trimmed = detail::skip_space(detail::skip_bom(text));
+  if (!trimmed.starts_with('<'))
+    return false;
+  auto parsed = folvex_platform::xml::parse(trimmed);
+  if (!parsed)
+    return false;
+  const auto *root = parsed->root();
+  if (!root || root->local_name() != "xfdf")
+    return false;
+  const auto *annots = root->first_child("annots");
+  return annots && std::ranges::any_of(annots->children, &folvex_platform::xml::Node::is_element);
 }
 
 std::expected<Report, DataError> import(folvex_cos::document::Document &doc,

@@ -15,13 +15,16 @@ void FolvexApp::copy_pages(bool cut) {
   if (!view) return;
   const auto* record = session.find(view->doc);
   if (!record) return;
+  // A copy the paste would refuse is refused here, with the password that would allow it asked.
+  if (pages_copy_refused()) return;
   // The pages the user sees selected, else the current page, as for every page command.
   const auto pages = view->command_pages();
   if (cut && pages.size() >= record->info.pages.size()) {
     notify_tr("A document needs at least one page: copy instead");
     return;
   }
-  page_clip = PageClip{record->name, pages, record->bytes};
+  page_clip = PageClip{record->name, pages, record->bytes,
+                       record->editor ? record->editor->keys.permissions_password : std::nullopt};
   if (cut && !apply_edit(folvex_engine::edits::DeletePages{
                  folvex_engine::PageList(pages.begin(), pages.end())}))
     return;  // its failure is shown; the clipboard keeps the pages
@@ -42,7 +45,8 @@ void FolvexApp::paste_pages() {
   const std::size_t at = view->command_pages().back() + 1;
   const PageClip clip = *page_clip;
   folvex_engine::edits::InsertPagesFrom insert{
-      clip.name, folvex_engine::PageList(clip.pages.begin(), clip.pages.end()), clip.bytes, at};
+      clip.name, folvex_engine::PageList(clip.pages.begin(), clip.pages.end()), clip.bytes, at,
+      clip.password};
   if (!apply_edit(std::move(insert))) return;
   canvas::DocView* pasted = active();
   if (!pasted) return;

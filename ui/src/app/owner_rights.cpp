@@ -1,5 +1,6 @@
 // The permissions password given to a document opened without it: the prompt asks for it, the
 // engine checks it against the file, and what it allows is enabled at once.
+#include "folvex/engine/sources.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 
@@ -19,6 +20,26 @@ void FolvexApp::submit_permissions_password(std::optional<std::string> password)
   if (!owner_prompt) return;
   if (!password) {
     owner_prompt.reset();
+    return;
+  }
+  if (owner_prompt->insert) {
+    // A file to insert pages from: its password is right when its pages may then be taken.
+    const HeldInsert& held = *owner_prompt->insert;
+    const auto opened =
+        folvex_engine::source_document(held.files[held.asking].bytes, *password);
+    if (!opened) {
+      owner_prompt->password.clear();
+      owner_prompt->message = "Incorrect password. Try again.";
+      owner_prompt->field_focus_due = true;
+      return;
+    }
+    HeldInsert given = std::move(*owner_prompt->insert);
+    given.passwords[given.asking] = std::move(*password);
+    const auto doc = owner_prompt->doc;
+    owner_prompt.reset();
+    // The prompt stood over the document: it is still the one the pages go into.
+    if (const canvas::DocView* view = active(); view && view->doc == doc)
+      insert_held(std::move(given));
     return;
   }
   const auto granted = session.grant_owner_rights(owner_prompt->doc, *password);

@@ -1,6 +1,8 @@
 // Command dispatch: every way of running a command ends here. The id is looked up, its enable
 // rule decides whether it may run now (a refusal goes into the toast), and its action runs under
 // a guard that turns an internal failure into a message instead of ending the program.
+#include <algorithm>
+#include <array>
 #include <exception>
 
 #include "actions/actions.h"
@@ -19,9 +21,16 @@ using Rule = engine_commands::Enable::Rule;
 
 namespace {
 
-constexpr const char* copying_refused =
-    "The document's security settings don't allow copying its content; open it with the "
-    "permissions password to copy it";
+constexpr const char* change_refused = "The document's security settings don't allow this change";
+
+// Commands that carry whole pages out of the document into another file or the page clipboard:
+// its copying restriction holds for them as for the exports.
+constexpr std::array<std::string_view, 4> takes_pages = {"page.extract", "page.split", "page.copy",
+                                                         "page.cut"};
+
+bool takes_pages_out(std::string_view id) {
+  return std::ranges::find(takes_pages, id) != takes_pages.end();
+}
 
 std::optional<folvex_engine::DocId> active_doc(const FolvexApp& app) {
   if (!app.active_view || *app.active_view >= app.views.size()) return std::nullopt;
@@ -49,6 +58,18 @@ std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpe
                                                         engine_commands::rule_test(spec.enable)))
       if (const auto certified = engine_commands::certification_refusal(spec.enable, *doc))
         return std::string(*certified);
+  // What the security settings refuse is said as such, before what the rule's condition asks.
+  if (const auto* doc = tab ? app.session.find(*active_doc(app)) : nullptr)
+    if (doc->editor && !engine_commands::permission_test(doc->editor->doc.security.get(),
+                                                         engine_commands::rule_test(spec.enable)))
+      switch (spec.enable.rule()) {
+        case Rule::FillForm:
+        case Rule::Comments:
+        case Rule::FormEdit:
+        case Rule::Redactions:
+        case Rule::HasMark: return change_refused;
+        default: break;
+      }
   switch (spec.enable.rule()) {
     case Rule::Always: return {};
     case Rule::Document: return open_first;
@@ -59,9 +80,12 @@ std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpe
     case Rule::Organize:
     case Rule::Modify:
     case Rule::Annotate:
-      return tab ? "The document's security settings don't allow this change" : open_first;
+      return tab ? change_refused : open_first;
     case Rule::FillForm:
-      return tab ? "This document has no form fields you can fill in" : open_first;
+      if (!tab) return open_first;
+      return spec.id == "form.import_data" ? "This document has no form fields"
+                                           : "This document has no form fields you can fill in";
+    case Rule::FormData: return tab ? "This document has no form fields" : open_first;
     case Rule::Comments: return tab ? "This document has no comments to flatten" : open_first;
     case Rule::FormEdit:
       // Only flattening is about flattening: exporting, importing or ordering fields is not.
@@ -114,6 +138,9 @@ std::optional<std::string> FolvexApp::refusal(std::string_view id) const {
     return std::string(rule == Rule::Undo ? "Nothing to undo" : "Nothing to redo");
   }
   if (!engine_commands::is_enabled(*spec, session, active_doc(*this))) return refusal_text(*this, *spec);
+  if (takes_pages_out(id))
+    if (const auto doc = active_doc(*this))
+      if (auto refused = copy_refusal(*doc)) return refused;
   if (rule == Rule::CoverPage && views[*active_view].layout != canvas::PageLayout::TwoUp)
     return std::string("Switch to two-page view first to show the cover page");
   return std::nullopt;
@@ -127,8 +154,20 @@ bool FolvexApp::owner_rights_would_allow(std::string_view id) const {
   if (!record || !record->editor || !record->editor->doc.security ||
       !record->editor->doc.security->restricted)
     return false;
+  if (takes_pages_out(id) && copy_refusal(*doc))
+    return engine_commands::is_enabled_with_owner_rights(*spec, session, doc);
   return !engine_commands::is_enabled(*spec, session, doc) &&
          engine_commands::is_enabled_with_owner_rights(*spec, session, doc);
+}
+
+bool FolvexApp::pages_copy_refused() {
+  const canvas::DocView* view = active();
+  if (!view) return false;
+  const auto refused = copy_refusal(view->doc);
+  if (!refused) return false;
+  notify_tr(*refused);
+  ask_permissions_password();
+  return true;
 }
 
 std::optional<std::string> FolvexApp::copy_refusal(folvex_engine::DocId doc) const {
@@ -185,8 +224,13 @@ bool FolvexApp::execute_unguarded(std::string_view id) {
   settle_for_command(id);
   if (auto refused = refusal(id)) {
     // What the permissions password would allow is offered instead of only refused.
-    if (owner_rights_would_allow(id)) ask_permissions_password();
-    else notify_tr(*refused);
+    if (owner_rights_would_allow(id)) {
+      // Pages refused for the copying restriction say so under the prompt, as a copy does.
+      if (takes_pages_out(id)) notify_tr(*refused);
+      ask_permissions_password();
+    } else {
+      notify_tr(*refused);
+    }
     return false;
   }
   if (executor) {

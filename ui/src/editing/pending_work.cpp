@@ -69,9 +69,9 @@ bool FolvexApp::process_pending_edits() {
     case Kind::InsertFromFile: insert_from_file(*this, view, std::nullopt); break;
     case Kind::InsertFromFileAt: insert_from_file(*this, view, request->position); break;
     case Kind::SavePages: save_view(*active_view, false); break;
-    // The extract dialog is the command's: it opens it, or says it isn't available.
+    // The extract and split dialogs are the commands': they open them, or say why not.
     case Kind::ExtractPages: execute("page.extract"); break;
-    case Kind::SplitPages: dialog = Dialog::plain(Dialog::Kind::Split); break;
+    case Kind::SplitPages: execute("page.split"); break;
     case Kind::CopyPages: copy_pages(request->flag); break;
     case Kind::PastePages: paste_pages(); break;
     case Kind::EnhanceCamera: enhance_camera(*this, view); break;

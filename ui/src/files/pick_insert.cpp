@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "folvex/engine/session.h"
+#include "folvex/engine/sources.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 
@@ -48,20 +49,48 @@ void FolvexApp::insert_files(files::NamedFiles files) {
   if (wanted) place = *wanted;
   const auto* record = session.find(view->doc);
   const std::size_t count = record ? record->info.pages.size() : view->page_count;
-  const std::size_t start = std::min(place, count);
-  std::size_t position = start;
-  for (const auto& file : files) {
+  HeldInsert held;
+  held.position = std::min(place, count);
+  for (auto& file : files) {
     auto pdf = folvex_engine::Session::convert_to_pdf(file.name, file.bytes);
     if (!pdf) {
       notify_error(pdf.error().message());
       continue;
     }
-    const auto pages = folvex_engine::Session::page_count_of(file.name, pdf->bytes);
+    held.files.push_back({std::move(file.name), pdf->bytes});
+  }
+  held.passwords.resize(held.files.size());
+  insert_held(std::move(held));
+}
+
+void FolvexApp::insert_held(HeldInsert held) {
+  canvas::DocView* view = active();
+  if (!view) return;
+  // Nothing goes in while a file's pages may not be taken: its permissions password is asked.
+  for (std::size_t i = 0; i < held.files.size(); ++i) {
+    const auto opened = folvex_engine::source_document(held.files[i].bytes, held.passwords[i]);
+    if (opened || opened.error().kind != folvex_engine::SourceProblem::Kind::CopyingNotAllowed)
+      continue;
+    held.asking = i;
+    OwnerPrompt prompt;
+    prompt.doc = view->doc;
+    prompt.name = held.files[i].name;
+    prompt.insert = std::move(held);
+    owner_prompt = std::move(prompt);
+    notify_tr(copying_refused);
+    return;
+  }
+  const std::size_t start = held.position;
+  std::size_t position = start;
+  for (std::size_t i = 0; i < held.files.size(); ++i) {
+    const auto& file = held.files[i];
+    const auto pages = folvex_engine::Session::page_count_of(file.name, file.bytes);
     if (!pages) {
       notify_error(pages.error().message());
       continue;
     }
-    folvex_engine::edits::InsertPagesFrom insert{file.name, std::nullopt, pdf->bytes, position};
+    folvex_engine::edits::InsertPagesFrom insert{file.name, std::nullopt, file.bytes, position,
+                                                 held.passwords[i]};
     if (apply_edit(std::move(insert))) {
       position = *pages > SIZE_MAX - position ? SIZE_MAX : position + *pages;
     }

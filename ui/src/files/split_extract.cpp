@@ -48,6 +48,7 @@ void FolvexApp::split_active(const files::SplitMode& mode) {
 }
 
 void FolvexApp::open_extract_dialog() {
+  if (pages_copy_refused()) return;
   const canvas::DocView* view = active();
   const auto* record = view ? session.find(view->doc) : nullptr;
   extract.name = record ? files::base_name(record->name) : std::string();

@@ -111,6 +111,22 @@ def qpdf_json(path, key):
     return json.loads(out)
 
 
+def commands(c):
+    return {e["id"]: e for e in c.call("ui.commands")["commands"]}
+
+
+def pdftk_values(path):
+    """Each field's value as pdftk reads it from the file."""
+    dumped = subprocess.run(["pdftk", path, "dump_data_fields_utf8"], capture_output=True,
+                            text=True, check=True).stdout
+    values = {}
+    for block in dumped.split("---"):
+        lines = dict(line.split(": ", 1) for line in block.strip().splitlines() if ": " in line)
+        if "FieldName" in lines:
+            values[lines["FieldName"]] = lines.get("FieldValue")
+    return values
+
+
 class DataExchange(unittest.TestCase):
     def setUp(self):
         start_with_scripted_dialogs(self, DISPLAY, "folvex-data-exchange-")
@@ -292,6 +308,60 @@ class DataExchange(unittest.TestCase):
             return subprocess.run(["mutool", "draw", "-q", "-r", "36", "-F", "pgm", "-o", "-", path,
                                    "1"], capture_output=True, check=True).stdout
         self.assertEqual(drawn(clean), drawn(alone))
+
+    def test_a_form_that_allows_only_filling_takes_and_gives_its_values(self):
+        """Importing values is filling and exporting them is reading: both run on a form whose
+        permissions allow filling only, while flattening, which changes the pages, is refused
+        with the security reason and asks for the permissions password."""
+        plain = self.form()
+        form = self.path("fill-only.pdf")
+        subprocess.run(["qpdf", "--encrypt", "", "Owner-7", "256", "--modify=form", "--", plain,
+                        form], check=True)
+        self.open(form)
+        wait_until(lambda: commands(self.c)["form.export_data"]["enabled"],
+                   waiting_for="the fields listed")
+        entries = commands(self.c)
+        for command in ("form.import_data", "form.export_data", "form.clear"):
+            self.assertTrue(entries[command]["enabled"], command)
+        self.assertFalse(entries["form.flatten"]["enabled"])
+        self.assertEqual(entries["form.flatten"]["reason"],
+                         "The document's security settings don't allow this change")
+        self.assertEqual(self.c.call("ui.command", {"id": "form.flatten"}),
+                         {"asks": "permissions password", "command": "form.flatten"})
+        wait_until(lambda: self.c.call("ui.state")["permissions_prompt"] is not None,
+                   waiting_for="the permissions prompt")
+        self.c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: self.c.call("ui.state")["permissions_prompt"] is None,
+                   waiting_for="the prompt cancelled")
+
+        answer_next_dialog(self.script, [self.write("values.xfdf", XFDF.format(name="Ann"))])
+        self.run_command("form.import_data")
+        wait_until(self.dirty, waiting_for="the import")
+        self.save()
+        # pdftk reads no AES-256 file: it reads qpdf's decrypted copy, made with the empty user
+        # password.
+        readable = self.path("fill-only-decrypted.pdf")
+        subprocess.run(["qpdf", "--decrypt", form, readable], check=True)
+        values = pdftk_values(readable)
+        self.assertEqual((values["name"], values["size"], values["agree"]), ("Ann", "L", "Yes"))
+        shown = subprocess.run(["qpdf", "--show-encryption", form], capture_output=True,
+                               text=True).stdout
+        self.assertIn("R = 6", shown, "the file keeps its security settings")
+
+        target = self.path("values.xfdf.out")
+        answer_next_dialog(self.script, [target])
+        self.run_command("form.export_data")
+        wait_until(lambda: self.notice() == f"Exported to {target}", waiting_for="the export")
+        with open(target, encoding="utf-8") as f:
+            exported = f.read()
+        self.assertIn("<value>Ann</value>", exported)
+
+        # Comments in a data file are not filling: they stay out of a form that forbids them.
+        answer_next_dialog(self.script, [self.write("comments.fdf", COMMENTS_FDF)])
+        self.run_command("form.import_data")
+        wait_until(lambda: "security settings don't allow comments" in (self.notice() or ""),
+                   waiting_for=lambda: f"the refusal, have {self.notice()!r}")
+        self.assertFalse(self.dirty())
 
     def test_export_writes_the_chosen_format(self):
         form = self.form()

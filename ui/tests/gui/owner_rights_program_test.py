@@ -127,6 +127,19 @@ class OwnerRights(unittest.TestCase):
         self.assertEqual(subprocess.run(["pdftotext", saved, "-"], capture_output=True,
                                         text=True, check=True).stdout.split(), WORDS)
 
+    def test_digitally_sign_asks_for_the_permissions_password(self):
+        locked = self.encrypted("sign.pdf", "--modify=none")
+        self.open(locked)
+        self.c.call("ui.command", {"id": "sign.digital"})
+        wait_until(lambda: self.prompt() is not None, waiting_for="the permissions prompt")
+        self.assertIsNone(state(self.c)["dialog"])
+        self.refuse_wrong_then_accept()
+        # With the password the signature's area is asked for.
+        self.c.call("ui.command", {"id": "sign.digital"})
+        wait_until(lambda: notice(self.c) == "Drag to draw the area where the signature should "
+                                             "appear.", waiting_for="the signing tool")
+        self.assertIsNone(self.prompt())
+
     def test_security_tab_offers_the_prompt(self):
         locked = self.encrypted("tab.pdf", "--modify=none")
         self.open(locked)
@@ -215,6 +228,158 @@ class OwnerRights(unittest.TestCase):
         self.c.call("ui.key", {"key": "Escape"})
         wait_until(lambda: state(self.c)["dialog"] is None, waiting_for="the print dialog closed")
         frames_drawn(self.c)
+
+
+    # --- Pages of a file that forbids copying them ---------------------------------------------
+
+    def no_copy(self, name):
+        """The plain file with AES-128, copying forbidden and changes allowed."""
+        out = self.path(name)
+        subprocess.run(["qpdf", "--encrypt", "", OWNER, "128", "--use-aes=y", "--extract=n",
+                        "--", self.plain, out], check=True)
+        shown = subprocess.run(["qpdf", "--show-encryption", out], capture_output=True,
+                               text=True).stdout
+        self.assertIn("extract for any purpose: not allowed", shown)
+        self.assertIn("modify other: allowed", shown)
+        return out
+
+    def text_of(self, path):
+        return subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                              check=True).stdout.split()
+
+    def documents(self):
+        return state(self.c)["documents"]
+
+    def active_pages(self):
+        return next(d["pages"] for d in self.documents() if d["active"])
+
+    def cancel_prompt(self):
+        wait_until(lambda: self.prompt() is not None, waiting_for="the permissions prompt")
+        self.c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: self.prompt() is None, waiting_for="the prompt cancelled")
+
+    def test_pages_of_a_no_copy_file_stay_in_it_until_the_owner_password(self):
+        nocopy = self.no_copy("nocopy.pdf")
+        self.open(nocopy)
+        entries = commands(self.c)
+        for command in ("page.extract", "page.split", "page.copy", "page.cut"):
+            self.assertFalse(entries[command]["enabled"], command)
+            self.assertEqual(entries[command]["reason"], COPY_REFUSED, command)
+        # Changes stay allowed: only what carries pages out is refused.
+        self.assertTrue(entries["page.rotate"]["enabled"])
+
+        # Extract and Copy ask for the permissions password with the reason; nothing is made.
+        for command in ("page.extract", "page.copy"):
+            self.assertEqual(self.c.call("ui.command", {"id": command}),
+                             {"asks": "permissions password", "command": command})
+            self.assertEqual(notice(self.c), COPY_REFUSED, command)
+            self.cancel_prompt()
+            self.assertIsNone(state(self.c)["dialog"], command)
+        self.assertEqual(len(self.documents()), 1, "no extract opened")
+        # The organiser's own Copy (the system copy key there) says the same and copies nothing.
+        self.c.call("ui.command", {"id": "page.organize"})
+        wait_until(lambda: (state(self.c)["active"] or {}).get("organize"),
+                   waiting_for="the organiser")
+        self.c.call("ui.key", {"key": "C", "modifiers": ["command"]})
+        wait_until(lambda: self.prompt() is not None, waiting_for="the prompt from the organiser")
+        self.assertEqual(notice(self.c), COPY_REFUSED)
+        self.cancel_prompt()
+
+        # Nothing to paste into another document: it and its saved file keep none of the text.
+        other = self.path("other.pdf")
+        worded_pages(other, ["charlie"])
+        self.open(other)
+        self.c.call("ui.command", {"id": "page.paste"})
+        wait_until(lambda: notice(self.c) == "Copy or cut pages first",
+                   waiting_for="the empty clipboard")
+        # Insert pages from the file: refused before anything goes in, its password asked.
+        answer_next_dialog(self.script, [nocopy])
+        self.c.call("ui.command", {"id": "page.insert"})
+        wait_until(lambda: self.prompt() is not None, waiting_for="the prompt for the file")
+        self.assertEqual(notice(self.c), COPY_REFUSED)
+        wait_for_one(self.c, "Enter the permissions password", "Label")
+        theme_shots(self.c, SHOTS, "permissions-prompt-insert")
+        self.answer("not-the-owner")
+        wait_until(lambda: (self.prompt() or {}).get("message") == "Incorrect password. Try again.",
+                   waiting_for="the wrong password refused")
+        self.c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: self.prompt() is None, waiting_for="the prompt cancelled")
+        self.assertEqual(self.active_pages(), 1)
+        self.c.call("ui.command", {"id": "page.rotate"})
+        saved = saved_as(self, "other-saved.pdf")
+        self.assertEqual(self.text_of(saved), ["charlie"])
+
+        # With the file's permissions password its pages go in.
+        answer_next_dialog(self.script, [nocopy])
+        self.c.call("ui.command", {"id": "page.insert"})
+        wait_until(lambda: self.prompt() is not None, waiting_for="the prompt for the file")
+        self.answer(OWNER)
+        wait_until(lambda: self.active_pages() == 3, waiting_for="the pages in")
+        self.assertIsNone(self.prompt())
+        saved = saved_as(self, "other-inserted.pdf")
+        self.assertEqual(self.text_of(saved), ["charlie", "alpha", "bravo"])
+
+    def test_the_owner_password_lets_extract_and_the_page_clipboard_work(self):
+        nocopy = self.no_copy("nocopy.pdf")
+        other = self.path("other.pdf")
+        worded_pages(other, ["charlie"])
+        self.open(other)
+        self.open(nocopy)
+        self.assertEqual(self.c.call("ui.command", {"id": "page.extract"}),
+                         {"asks": "permissions password", "command": "page.extract"})
+        self.refuse_wrong_then_accept()
+        self.assertEqual(self.c.call("ui.command", {"id": "page.extract"}),
+                         {"ran": "page.extract"})
+        wait_until(lambda: state(self.c)["dialog"] == "Extract", waiting_for="the extract dialog")
+        self.c.click_widget("Extract", "Button")
+        wait_until(lambda: any(d["name"] == "nocopy (extract).pdf" for d in self.documents()),
+                   waiting_for="the extracted pages")
+        extracted = saved_as(self, "extracted.pdf")
+        self.assertEqual(self.text_of(extracted), WORDS[:1])
+
+        # The copy carries the password that lets the paste open the file's pages.
+        self.c.call("ui.command", {"id": "file.close"})
+        wait_until(lambda: len(self.documents()) == 2, waiting_for="the extract closed")
+        self.open(nocopy)
+        self.c.call("ui.command", {"id": "page.copy"})
+        wait_until(lambda: notice(self.c) == "Copied 1 page", waiting_for="the copy")
+        self.open(other)
+        self.c.call("ui.command", {"id": "page.paste"})
+        wait_until(lambda: self.active_pages() == 2, waiting_for="the paste")
+        pasted = saved_as(self, "other-pasted.pdf")
+        self.assertEqual(self.text_of(pasted), ["charlie", "alpha"])
+
+    def test_combine_refuses_a_no_copy_file_until_its_permissions_password(self):
+        nocopy = self.no_copy("nocopy.pdf")
+        other = self.path("other.pdf")
+        worded_pages(other, ["charlie"])
+        self.c.call("ui.set", {"key": "combine-view", "value": "list"})
+        self.c.call("ui.command", {"id": "page.combine"})
+        wait_until(lambda: state(self.c)["combine"]["showing"], waiting_for="the Combine tab")
+        answer_next_dialog(self.script, [other, nocopy])
+        self.c.click_widget("Add files…")
+        wait_until(lambda: state(self.c)["combine"]["files"] == ["other.pdf", "nocopy.pdf"],
+                   waiting_for="the staged files")
+        wait_for_one(self.c, "Its security settings don't allow copying pages", "Label")
+        wait_for_one(self.c, "1 file needs attention")
+        self.assertFalse(self.c.widget("Combine", "Button")["enabled"])
+        # Its unlock prompt asks for the permissions password; the right one makes it usable.
+        link = wait_until(lambda: [w for w in self.c.find("Unlock…", "Button")
+                                   if w.get("hover", "").startswith("Enter the")],
+                          waiting_for="the Unlock link")[0]
+        self.assertEqual(link["hover"], "Enter the permissions password to allow combining")
+        self.c.call("ui.click", {"id": link["id"]})
+        wait_for_one(self.c, "Unlock nocopy.pdf", "Label")
+        field = wait_for_one(self.c, "Password")
+        self.c.call("ui.focus", {"id": field["id"]})
+        self.c.call("ui.type", {"text": OWNER})
+        self.c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not self.c.find("1 file needs attention"), waiting_for="the unlock")
+        self.c.click_widget("Combine", "Button")
+        wait_until(lambda: any(d["name"] == "Combined.pdf" for d in self.documents()),
+                   waiting_for="the combined file")
+        combined = saved_as(self, "combined.pdf")
+        self.assertEqual(self.text_of(combined), ["charlie"] + WORDS)
 
 
 if __name__ == "__main__":

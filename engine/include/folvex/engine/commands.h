@@ -39,7 +39,7 @@ struct Shortcut {
   friend constexpr bool operator==(const Shortcut &, const Shortcut &) = default;
 };
 
-// The enable rule of a command: one of seventeen rules, HasMark with the kind of mark it needs.
+// The enable rule of a command: one of eighteen rules, HasMark with the kind of mark it needs.
 // Used as Enable::Document or Enable::HasMark(folvex_edit::MarkKind::Watermark).
 class Enable {
 public:
@@ -59,8 +59,9 @@ public:
     Undo,
     Redo,
     CoverPage,
-    Copy,  // the document's content may be copied out of it
-    Print, // the document may be printed
+    Copy,     // the document's content may be copied out of it
+    Print,    // the document may be printed
+    FormData, // the document has form fields whose values may be read out
   };
 
   static const Enable Always;
@@ -80,6 +81,7 @@ public:
   static const Enable CoverPage;
   static const Enable Copy;
   static const Enable Print;
+  static const Enable FormData;
 
   constexpr Rule rule() const { return rule_; }
   // The kind of mark that HasMark needs; none for every other rule.
@@ -117,6 +119,7 @@ inline constexpr Enable Enable::Redo{Rule::Redo};
 inline constexpr Enable Enable::CoverPage{Rule::CoverPage};
 inline constexpr Enable Enable::Copy{Rule::Copy};
 inline constexpr Enable Enable::Print{Rule::Print};
+inline constexpr Enable Enable::FormData{Rule::FormData};
 
 // One entry of the command table.
 struct CommandSpec {

@@ -193,6 +193,9 @@ struct InsertPagesFrom {
   std::optional<PageList> source_pages; // absent: every page of the source, in order
   folvex_cos::bytes::SharedBuffer source_bytes;
   std::uint64_t position = 0;
+  // The source's password, when one is needed to open it or to take its pages; none: the empty
+  // open password alone.
+  std::optional<std::string> source_password = std::nullopt;
 };
 
 // Bookmarks.

@@ -16,6 +16,10 @@
 #include "folvex/engine/edit_error.h"
 #include "folvex/render/inspect/inspect.h"
 
+namespace folvex_crypt {
+struct SecurityHandler;
+} // namespace folvex_crypt
+
 namespace folvex_engine {
 
 // Why a source could not be used; message() is the text shown.
@@ -33,8 +37,13 @@ struct SourceProblem {
   bool operator==(const SourceProblem &) const = default;
 };
 
+// Whether the pages of a document read with this handler may be taken into another file: it is
+// not restricted (no handler, or opened with owner rights), or its permissions grant copying
+// the content and either changing it or assembling the pages.
+bool pages_may_be_taken(const folvex_crypt::SecurityHandler *handler);
+
 // Parses source bytes with the password (1 GiB stream limit, guarded against crashes); a
-// document restricted to neither changing nor assembling is refused.
+// document whose pages may not be taken (pages_may_be_taken) is refused.
 std::expected<folvex_cos::document::Document, SourceProblem>
 source_document(const folvex_cos::bytes::SharedBuffer &bytes,
                 const std::optional<std::string> &password);

@@ -116,12 +116,30 @@ struct PageClip {
   std::string name;
   std::vector<std::size_t> pages;
   folvex_cos::bytes::SharedBuffer bytes;
+  // The password the source was open with, which opens the bytes with the same rights.
+  std::optional<std::string> password = std::nullopt;
 };
 
-// The permissions-password prompt of an open document opened without owner rights.
+// The refusal of a copy out of a document whose security settings forbid copying its content.
+constexpr const char* copying_refused =
+    "The document's security settings don't allow copying its content; open it with the "
+    "permissions password to copy it";
+
+// Chosen files whose pages wait to go into a document until a file among them that forbids
+// copying its pages is given its permissions password.
+struct HeldInsert {
+  files::NamedFiles files;                            // as PDF bytes, in the chosen order
+  std::vector<std::optional<std::string>> passwords;  // per file: the one given, if any
+  std::size_t position = 0;                           // where the first file's pages go
+  std::size_t asking = 0;                             // the file the prompt asks about
+};
+
+// The permissions-password prompt of an open document opened without owner rights, or of a
+// file whose pages are to be inserted into it (`insert`).
 struct OwnerPrompt {
   folvex_engine::DocId doc;
   std::string name;
+  std::optional<HeldInsert> insert;
   std::string password;                // typed so far
   std::optional<std::string> message;  // "Incorrect password. Try again." after a wrong one
   bool field_focus_due = true;         // the field takes the keyboard focus when next on top
@@ -702,7 +720,10 @@ class FolvexApp {
   // "page.insert": forgets the view's insert position and asks for files to insert.
   void insert_from_file_at();
   // Inserts each file's pages into the active document, one after another, and selects them.
+  // A file that forbids copying its pages holds them all back and asks for its permissions
+  // password first.
   void insert_files(files::NamedFiles files);
+  void insert_held(HeldInsert held);
   // Asks for a folder (the dialog titled so) and writes the batch there; reports later.
   void write_files(files::NamedFiles files, std::string title);
   // Writes the batch into the folder, reports, then runs the follow-up (only when all were
@@ -842,6 +863,9 @@ class FolvexApp {
   // Why the document's content may not be copied out of it (its security settings, for a
   // document opened without its permissions password); none when it may.
   std::optional<std::string> copy_refusal(folvex_engine::DocId doc) const;
+  // True when the active document's pages may not be carried out of it (its copying
+  // restriction): the reason is then shown and its permissions password asked for.
+  bool pages_copy_refused();
   void attachment_action(folvex_engine::DocId id, std::size_t index, bool open);
   void request_document_url(std::string_view address, UrlRequester requester);
   // The toast of a form's submit (a button's, when named): Folvex sends nothing, and the address

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "folvex/sign/keychain.h"
+#include "folvex/engine/commands.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/editing/editing.h"
@@ -51,6 +52,10 @@ void FolvexApp::start_signing_at(std::size_t page, std::optional<std::array<doub
       if (const auto refused =
               sign_ui::signing_refusal(*record, !field.has_value(), certify.has_value())) {
         notify_tr(*refused);
+        // The security settings refuse only a document opened without its permissions
+        // password: that password is asked for, as the commands it would allow ask for it.
+        if (!folvex_engine::commands::certification_refuses_signing(*record))
+          ask_permissions_password();
         return;
       }
     }

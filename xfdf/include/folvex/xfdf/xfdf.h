@@ -168,6 +168,9 @@ std::expected<FieldData, DataError> data_values(std::span<const std::uint8_t> by
 std::string merge_csv(std::span<const FieldData> files);
 
 // --- Import ----------------------------------------------------------------------------------
+// Whether an FDF or XFDF file holds comments besides field values; false for anything else,
+// unreadable files included (their import fails on its own).
+bool carries_comments(std::span<const std::uint8_t> bytes);
 // Recognises FDF, XFDF, XML field data or delimited text and brings its values and comments in.
 std::expected<Report, DataError> import(folvex_cos::document::Document &doc,
                                         std::span<const std::uint8_t> bytes);
