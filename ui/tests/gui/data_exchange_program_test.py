@@ -15,7 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
-                            start_with_scripted_dialogs, theme_shots, wait_until, write_objects)
+                            pdftk_field_values, start_with_scripted_dialogs, theme_shots,
+                            wait_until, write_objects)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "soffice", "unzip", "tidy", "pdftotext",
@@ -113,18 +114,6 @@ def qpdf_json(path, key):
 
 def commands(c):
     return {e["id"]: e for e in c.call("ui.commands")["commands"]}
-
-
-def pdftk_values(path):
-    """Each field's value as pdftk reads it from the file."""
-    dumped = subprocess.run(["pdftk", path, "dump_data_fields_utf8"], capture_output=True,
-                            text=True, check=True).stdout
-    values = {}
-    for block in dumped.split("---"):
-        lines = dict(line.split(": ", 1) for line in block.strip().splitlines() if ": " in line)
-        if "FieldName" in lines:
-            values[lines["FieldName"]] = lines.get("FieldValue")
-    return values
 
 
 class DataExchange(unittest.TestCase):
@@ -238,14 +227,7 @@ class DataExchange(unittest.TestCase):
                    waiting_for=lambda: f"the import's notice, have {self.notice()!r}")
         self.shots("form-import-left-out")
         self.save()
-        dumped = subprocess.run(["pdftk", fresh, "dump_data_fields_utf8"], capture_output=True,
-                                text=True, check=True).stdout
-        values = {}
-        for block in dumped.split("---"):
-            lines = dict(line.split(": ", 1) for line in block.strip().splitlines()
-                         if ": " in line)
-            if "FieldName" in lines:
-                values[lines["FieldName"]] = lines.get("FieldValue")
+        values = pdftk_field_values(fresh)
         self.assertEqual(values["name"], "Ann")
         self.assertEqual(values["agree"], "Off")
         self.assertEqual(values["size"], "S")
@@ -342,7 +324,7 @@ class DataExchange(unittest.TestCase):
         # password.
         readable = self.path("fill-only-decrypted.pdf")
         subprocess.run(["qpdf", "--decrypt", form, readable], check=True)
-        values = pdftk_values(readable)
+        values = pdftk_field_values(readable)
         self.assertEqual((values["name"], values["size"], values["agree"]), ("Ann", "L", "Yes"))
         shown = subprocess.run(["qpdf", "--show-encryption", form], capture_output=True,
                                text=True).stdout

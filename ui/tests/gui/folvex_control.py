@@ -896,6 +896,18 @@ def trusting_settings(home, pems):
             json.dump({"folvex": json.dumps({"trusted": pems})}, f)
 
 
+def pdftk_field_values(path):
+    """pdftk's FieldName to FieldValue of a saved file (a field without a value: None)."""
+    dump = subprocess.run(["pdftk", path, "dump_data_fields_utf8"], capture_output=True,
+                          text=True, check=True).stdout
+    out = {}
+    for block in dump.split("---"):
+        lines = dict(line.split(": ", 1) for line in block.strip().splitlines() if ": " in line)
+        if "FieldName" in lines:
+            out[lines["FieldName"]] = lines.get("FieldValue")
+    return out
+
+
 def saved_as(case, name):
     """Saves the active document as `name` in case.folder through the scripted dialog, once the
     tab shows that path and nothing unsaved; the path."""

@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
                             saved_as, start_with_scripted_dialogs, theme_shots, wait_for_one,
-                            wait_until, worded_pages)
+                            wait_until, worded_pages, write_objects)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdftotext", "xclip"))
@@ -139,6 +139,30 @@ class OwnerRights(unittest.TestCase):
         wait_until(lambda: notice(self.c) == "Drag to draw the area where the signature should "
                                              "appear.", waiting_for="the signing tool")
         self.assertIsNone(self.prompt())
+
+    def test_signing_a_field_the_permissions_refuse_asks_for_them(self):
+        form = self.path("field.pdf")
+        write_objects(form, [
+            b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>",
+            b"<< /FT /Sig /T (Empty) /Type /Annot /Subtype /Widget /Rect [20 20 120 60] /F 4 "
+            b"/P 3 0 R >>"])
+        locked = self.path("field-locked.pdf")
+        subprocess.run(["qpdf", "--encrypt", "", OWNER, "256", "--modify=none", "--", form,
+                        locked], check=True)
+        self.open(locked)
+        self.c.call("ui.command", {"id": "sign.validate"})
+        wait_for_one(self.c, "Unsigned signature field: Empty")
+        self.c.call("ui.click", {"id": wait_for_one(self.c, "Expand")["id"]})
+        self.c.click_widget("Sign this field\u2026", "Button")
+        wait_until(lambda: self.prompt() is not None, waiting_for="the permissions prompt")
+        self.assertTrue(notice(self.c).startswith("The document's security settings don't allow "
+                                                  "filling in form fields or signing"))
+        self.assertIsNone(state(self.c)["dialog"])
+        self.refuse_wrong_then_accept()
+        self.c.click_widget("Sign this field\u2026", "Button")
+        wait_until(lambda: state(self.c)["dialog"] == "Sign", waiting_for="the sign dialog")
 
     def test_security_tab_offers_the_prompt(self):
         locked = self.encrypted("tab.pdf", "--modify=none")
