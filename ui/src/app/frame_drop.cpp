@@ -3,8 +3,6 @@
 // tab they are staged, anywhere else they are opened (those that fail named in one notice).
 #include <algorithm>
 #include <filesystem>
-#include <limits>
-#include <numeric>
 
 #include "folvex/engine/edit.h"
 #include "folvex/platform/window_frame.h"
@@ -65,8 +63,8 @@ void grid_drop(FolvexApp& app, Frame& frame) {
   GridDrop drop = std::move(*app.grid_drop);
   app.grid_drop.reset();
   const std::size_t count = app.session.find(drop.document)->info.pages.size();
-  const std::size_t start = std::min(position.value_or(count), count);
-  std::size_t at = start;
+  HeldInsert held;
+  held.position = std::min(position.value_or(count), count);
   // The items that could not be read or made into pages are named together at the end.
   std::vector<OpenFailure> failures;
   const auto failed = [&](const std::string& name, std::string said) {
@@ -87,25 +85,16 @@ void grid_drop(FolvexApp& app, Frame& frame) {
       failed(item.name, pdf.error().message());
       continue;
     }
-    auto pages = folvex_engine::Session::page_count_of(item.name, pdf->bytes);
-    if (!pages) {
+    if (auto pages = folvex_engine::Session::page_count_of(item.name, pdf->bytes); !pages) {
       failed(item.name, pages.error().message());
       continue;
     }
-    folvex_engine::edits::InsertPagesFrom insert{item.name, std::nullopt, pdf->bytes, at};
-    if (!app.apply_edit(folvex_engine::Edit{std::move(insert)})) continue;
-    at = *pages > std::numeric_limits<std::size_t>::max() - at
-             ? std::numeric_limits<std::size_t>::max()
-             : at + *pages;
+    held.files.push_back({item.name, pdf->bytes});
   }
   app.report_open_failures(failures);
-  if (at > start) {
-    if (canvas::DocView* view = app.active()) {
-      std::vector<std::size_t> inserted(at - start);
-      std::iota(inserted.begin(), inserted.end(), start);
-      view->select_and_show(std::move(inserted));
-    }
-  }
+  // Inserted as chosen files are: a file that forbids copying its pages asks for its password.
+  held.passwords.resize(held.files.size());
+  app.insert_held(std::move(held));
 }
 
 void dropped_files(FolvexApp& app, Frame& frame) {

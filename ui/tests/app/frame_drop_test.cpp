@@ -111,6 +111,40 @@ TEST(FrameDrop, OnTheGridPagesGoInAtTheDropPositionOrAfterTheLastPage) {
   }
 }
 
+// A dropped file that forbids copying its pages holds every dropped file back until its
+// permissions password is given; then they all go in, in the order dropped.
+TEST(FrameDrop, AFileThatForbidsCopyingAsksForItsPasswordFirst) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto base = pages_file(dir, "base.pdf", 1);
+  const auto two = pages_file(dir, "two.pdf", 2);
+  const auto plain = pages_file(dir, "plain.pdf", 3);
+  const auto no_copy = dir / "no-copy.pdf";
+  const auto run = folvex_testing::run_tool({"qpdf", "--encrypt", "", "owner", "256",
+                                             "--extract=n", "--", plain.string(),
+                                             no_copy.string()}, true);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  FrameHarness h;
+  h.start();
+  h.open(base);
+  h.app.active()->organize = true;
+  h.app.active()->drop_at = 1;
+  drop(h, {two, no_copy});
+  h.frame();
+  ASSERT_TRUE(h.app.owner_prompt);
+  ASSERT_TRUE(h.app.owner_prompt->insert);
+  EXPECT_EQ(h.app.owner_prompt->name, "no-copy.pdf");
+  EXPECT_EQ(toast_text(h.app), folvex_ui::copying_refused);
+  EXPECT_EQ(h.app.session.find(h.app.active()->doc)->info.pages.size(), 1u) << "nothing went in";
+
+  h.app.submit_permissions_password("not it");
+  ASSERT_TRUE(h.app.owner_prompt);
+  EXPECT_EQ(h.app.owner_prompt->message, "Incorrect password. Try again.");
+  h.app.submit_permissions_password("owner");
+  EXPECT_FALSE(h.app.owner_prompt);
+  EXPECT_EQ(saved_pages(h.app, dir), 6) << toast_text(h.app);
+}
+
 TEST(FrameDrop, SwitchingTabsWithinTheSecondDropsTheFiles) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   folvex_testing::TempDir dir;
