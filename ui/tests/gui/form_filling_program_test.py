@@ -20,9 +20,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            keep_screenshot, mutool_pixels, png_rgba, scripted_dialogs,
-                            wait_for_one,
-                            wait_until)
+                            keep_screenshot, mutool_pixels, pdftk_field_values, png_rgba,
+                            scripted_dialogs, wait_for_one, wait_until)
 from panel_steps import panel_nodes, show_tab  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "pdftk", "tesseract", "convert"), corpus=("qpdf/minimal-signed-restricted.pdf",))
@@ -571,14 +570,7 @@ class FormFilling(unittest.TestCase):
 
     def dump_fields(self):
         """pdftk's FieldName to FieldValue of the saved file (no value: absent)."""
-        dump = subprocess.run(["pdftk", self.path, "dump_data_fields_utf8"], capture_output=True,
-                              text=True, check=True).stdout
-        out = {}
-        for block in dump.split("---"):
-            lines = dict(line.split(": ", 1) for line in block.strip().splitlines() if ": " in line)
-            if "FieldName" in lines:
-                out[lines["FieldName"]] = lines.get("FieldValue")
-        return out
+        return pdftk_field_values(self.path)
 
     def test_a_refused_value_falls_back_and_the_keyboard_moves_on(self):
         c, page = self.start(self.path)
