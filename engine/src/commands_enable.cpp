@@ -8,6 +8,7 @@
 
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/commands.h"
+#include "folvex/engine/permission.h"
 #include "folvex/engine/session.h"
 
 namespace folvex_engine::commands {
@@ -55,43 +56,37 @@ bool condition_holds(Condition condition, const Enable &enable, const Document &
   return false;
 }
 
-// The DocMDP level of the signature that certifies the document; none when none does.
-std::optional<std::int64_t> certification_level(const Document &record) {
-  if (!record.signatures)
-    return std::nullopt;
-  for (const SignatureInfo &signature : *record.signatures)
-    if (signature.is_signed && signature.certified)
-      return signature.docmdp_permissions;
-  return std::nullopt;
-}
-
 } // namespace
 
+// The change a rule's commands make, judged by the same verdict as the edits themselves.
 std::optional<std::string_view> certification_refusal(Enable enable, const Document &record) {
   using Rule = Enable::Rule;
-  const auto level = certification_level(record);
-  if (!level)
-    return std::nullopt;
+  ChangeClass change = ChangeClass::Document;
   switch (enable.rule()) {
   case Rule::Annotate:
-    if (*level < 3)
-      return "The document is certified, and its certification doesn't allow comments";
-    return std::nullopt;
+    change = ChangeClass::Comments;
+    break;
   case Rule::FillForm:
-    if (*level < 2)
-      return "The document is certified, and its certification doesn't allow filling in form "
-             "fields";
-    return std::nullopt;
+    change = ChangeClass::FormFilling;
+    break;
   case Rule::Organize:
+    change = ChangeClass::Pages;
+    break;
+  case Rule::Secure:
+  case Rule::Unsecure:
+    change = ChangeClass::Security;
+    break;
+  // Managing comments, editing fields, redacting and page marks change more than comments.
   case Rule::Modify:
   case Rule::Comments:
   case Rule::FormEdit:
   case Rule::Redactions:
   case Rule::HasMark:
-    return "The document is certified, and its certification doesn't allow this change";
+    break;
   default:
     return std::nullopt;
   }
+  return folvex_engine::certification_refusal(change, certification_level(record));
 }
 
 std::optional<std::string_view> certification_refuses_signing(const Document &record) {

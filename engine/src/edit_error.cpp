@@ -48,6 +48,7 @@ std::string EditError::message() const {
   case Kind::Create:
   case Kind::Signature:
   case Kind::Optimize:
+  case Kind::Certified:
   case Kind::Message:
     return text;
   }

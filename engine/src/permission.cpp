@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "folvex/crypt/handler.h"
 #include "folvex/xfdf/xfdf.h"
 
 namespace folvex_engine {
@@ -33,6 +34,38 @@ constexpr Class security{0, every_right, "changing security"};
 constexpr Class document_changes{modify, 0, "changes to the document"};
 
 Class class_of(EditKind kind) {
+  switch (change_class(kind)) {
+  case ChangeClass::Pages:
+    return page_changes;
+  case ChangeClass::Comments:
+    return comments;
+  case ChangeClass::FormFilling:
+    return form_filling;
+  case ChangeClass::Security:
+    return security;
+  case ChangeClass::Document:
+    break;
+  }
+  return document_changes;
+}
+
+bool allowed(const Class &c, std::uint32_t p) {
+  if (c.all_of && (p & c.all_of) != c.all_of)
+    return false;
+  if (c.any_of && (p & c.any_of) == 0)
+    return false;
+  return true;
+}
+
+constexpr std::string_view no_changes = "This document's certification doesn't allow changes.";
+constexpr std::string_view no_comments =
+    "The document is certified, and its certification doesn't allow comments";
+constexpr std::string_view no_such_change =
+    "The document is certified, and its certification doesn't allow this change";
+
+} // namespace
+
+ChangeClass change_class(EditKind kind) {
   switch (kind) {
   case EditKind::RotatePages:
   case EditKind::DeletePages:
@@ -49,7 +82,7 @@ Class class_of(EditKind kind) {
   case EditKind::SetBookmarkDestination:
   case EditKind::BookmarksFromStructure:
   case EditKind::NumberPages:
-    return page_changes;
+    return ChangeClass::Pages;
   case EditKind::AddMeasurement:
   case EditKind::SetMeasurementScale:
   case EditKind::AddComment:
@@ -67,7 +100,7 @@ Class class_of(EditKind kind) {
   case EditKind::SetCommentStyle:
   case EditKind::SetCommentFill:
   case EditKind::SetCommentInfo:
-    return comments;
+    return ChangeClass::Comments;
   case EditKind::FillField:
   case EditKind::ClearForm:
   // Values brought in from a data file fill the fields; comments it carries are checked apart.
@@ -75,12 +108,12 @@ Class class_of(EditKind kind) {
   case EditKind::SetButtonImage:
   case EditKind::RunJavaScript:
   case EditKind::RunFormScript:
-    return form_filling;
+    return ChangeClass::FormFilling;
   case EditKind::ProtectWithPassword:
   case EditKind::RemoveSecurity:
   // Conversion removes the encryption, and with it every restriction the owner set.
   case EditKind::SaveAsPdfA:
-    return security;
+    return ChangeClass::Security;
   case EditKind::SetDocumentInfo:
   case EditKind::AddField:
   case EditKind::ChangeFieldProperties:
@@ -119,20 +152,10 @@ Class class_of(EditKind kind) {
   case EditKind::Flatten:
   case EditKind::FlattenFillSign:
   case EditKind::Batch: // checked edit by edit before it gets here
-    return document_changes;
+    return ChangeClass::Document;
   }
-  return document_changes;
+  return ChangeClass::Document;
 }
-
-bool allowed(const Class &c, std::uint32_t p) {
-  if (c.all_of && (p & c.all_of) != c.all_of)
-    return false;
-  if (c.any_of && (p & c.any_of) == 0)
-    return false;
-  return true;
-}
-
-} // namespace
 
 std::expected<void, EditError> check_permission(const Edit &edit, PermissionRecord record) {
   if (record.owner_rights)
@@ -151,6 +174,68 @@ std::expected<void, EditError> check_permission(const Edit &edit, PermissionReco
     if (!allowed(comments, p) && folvex_xfdf::carries_comments(*import->bytes))
       return std::unexpected(EditError::not_permitted(comments.noun));
   return {};
+}
+
+std::optional<std::int64_t> certification_level(const Document &record) {
+  if (!record.signatures)
+    return std::nullopt;
+  for (const SignatureInfo &signature : *record.signatures)
+    if (signature.is_signed && signature.certified)
+      return signature.docmdp_permissions;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> certification_refusal(ChangeClass change,
+                                                      std::optional<std::int64_t> level) {
+  if (!level)
+    return std::nullopt;
+  // Levels 2 and 3 allow filling in (and signing, which is no edit), level 3 comments as well;
+  // level 1, and a level that is none of the three, allow nothing.
+  if (*level != 2 && *level != 3)
+    return no_changes;
+  switch (change) {
+  case ChangeClass::FormFilling:
+    return std::nullopt;
+  case ChangeClass::Comments:
+    if (*level == 3)
+      return std::nullopt;
+    return no_comments;
+  case ChangeClass::Pages:
+  case ChangeClass::Security:
+  case ChangeClass::Document:
+    break;
+  }
+  return no_such_change;
+}
+
+std::expected<void, EditError> check_certification(const Edit &edit,
+                                                   std::optional<std::int64_t> level) {
+  if (!level)
+    return {};
+  if (const auto *batch = std::get_if<edits::Batch>(&edit.value)) {
+    for (const auto &inner : batch->edits)
+      if (auto checked = check_certification(inner, level); !checked)
+        return checked;
+    return {};
+  }
+  ChangeClass change = change_class(edit.kind());
+  // A data file that brings comments along adds comments, whatever the values it fills.
+  if (const auto *import = std::get_if<edits::ImportData>(&edit.value); import && import->bytes)
+    if (folvex_xfdf::carries_comments(*import->bytes))
+      change = ChangeClass::Comments;
+  if (const auto refused = certification_refusal(change, level))
+    return std::unexpected(EditError::of(EditError::Kind::Certified, std::string(*refused)));
+  return {};
+}
+
+std::expected<void, EditError> check_edit(const Edit &edit, const Document &record) {
+  if (record.editor)
+    if (const auto &handler = record.editor->doc.security) {
+      const PermissionRecord permissions{handler->encrypt_dict.p, !handler->restricted};
+      if (auto allowed = check_permission(edit, permissions); !allowed)
+        return allowed;
+    }
+  return check_certification(edit, certification_level(record));
 }
 
 bool uses_scripts(const Edit &edit) {

@@ -85,11 +85,10 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
   Editor &editor = *record->editor;
 
-  if (const auto &handler = editor.doc.security) {
-    const PermissionRecord permissions{handler->encrypt_dict.p, !handler->restricted};
-    if (auto allowed = check_permission(edit, permissions); !allowed)
-      return std::unexpected(allowed.error());
-  }
+  // Whatever path asks for the change, the security settings and the certification judge it
+  // here, before anything is made.
+  if (auto allowed = check_edit(edit, *record); !allowed)
+    return std::unexpected(allowed.error());
 
   // Nothing to flatten: no undo entry, and the document stays as saved.
   if (std::holds_alternative<edits::FlattenFillSign>(edit.value) &&

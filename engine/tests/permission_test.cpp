@@ -139,6 +139,55 @@ TEST(CheckPermission, BatchIsRefusedWithItsFirstRefusedEdit) {
             "password to make this change");
 }
 
+// A certification judges every edit by its kind, inside batches too: level 1 allows nothing,
+// levels 2 and 3 filling in (and signing, which is no edit), level 3 comments as well.
+TEST(CheckCertification, EachLevelAllowsWhatItPermits) {
+  const std::string none = "allowed";
+  const std::string nothing_at_all = "This document's certification doesn't allow changes.";
+  const std::string no_comments =
+      "The document is certified, and its certification doesn't allow comments";
+  const std::string no_change =
+      "The document is certified, and its certification doesn't allow this change";
+  struct Case {
+    const char *name;
+    Edit edit;
+    std::string at_1, at_2, at_3;
+  };
+  const Case cases[] = {
+      {"fill", edits::FillField{}, nothing_at_all, none, none},
+      {"clear form", edits::ClearForm{}, nothing_at_all, none, none},
+      {"console field values", edits::RunJavaScript{}, nothing_at_all, none, none},
+      {"comment", edits::AddComment{}, nothing_at_all, no_comments, none},
+      {"title", edits::SetDocumentInfo{"Title", "x"}, nothing_at_all, no_change, no_change},
+      {"initial view", edits::SetInitialView{}, nothing_at_all, no_change, no_change},
+      {"rotate", edits::RotatePages{}, nothing_at_all, no_change, no_change},
+      {"protect", protect("u", "o"), nothing_at_all, no_change, no_change},
+      {"a script's fill and title",
+       batch({edits::RunJavaScript{}, edits::SetDocumentInfo{"Title", "x"}}), nothing_at_all,
+       no_change, no_change},
+      {"fill and comment", batch({edits::FillField{}, edits::AddComment{}}), nothing_at_all,
+       no_comments, none},
+      {"imported values", import_of(values_xfdf), nothing_at_all, none, none},
+      {"imported comments", import_of(comments_xfdf), nothing_at_all, no_comments, none},
+  };
+  const auto verdict = [](const Edit &edit, std::optional<std::int64_t> level) {
+    const auto checked = folvex_engine::check_certification(edit, level);
+    if (checked)
+      return std::string("allowed");
+    EXPECT_EQ(checked.error().kind, folvex_engine::EditError::Kind::Certified);
+    return checked.error().message();
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(verdict(c.edit, std::nullopt), none);
+    EXPECT_EQ(verdict(c.edit, 1), c.at_1);
+    EXPECT_EQ(verdict(c.edit, 2), c.at_2);
+    EXPECT_EQ(verdict(c.edit, 3), c.at_3);
+    // A level outside the three is read as the strictest.
+    EXPECT_EQ(verdict(c.edit, 0), c.at_1);
+  }
+}
+
 TEST(UsesScripts, ScriptEditsAlsoInsideBatches) {
   struct Case {
     const char *name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_test_support.h"
+#include "folvex/a11y/rules.h"
 #include "folvex/engine/commands.h"
 #include "folvex/sign/pdf.h"
 
@@ -106,18 +107,17 @@ TEST(SessionSign, SignedFileWithARebuiltIndexIsNotRewritten) {
 TEST(SessionSign, CertificationRefusesWhatItForbids) {
   constexpr std::string_view comments =
       "The document is certified, and its certification doesn't allow comments";
-  constexpr std::string_view filling =
-      "The document is certified, and its certification doesn't allow filling in form fields";
   constexpr std::string_view change =
       "The document is certified, and its certification doesn't allow this change";
   constexpr std::string_view nothing = "this document's certification doesn't allow changes";
+  constexpr std::string_view no_changes = "This document's certification doesn't allow changes.";
   using Reason = std::optional<std::string_view>;
   struct Case {
     int level; // 0: a plain signature
     Reason annotate, fill, modify, sign;
   } cases[] = {
       {0, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {1, comments, filling, change, nothing},
+      {1, no_changes, no_changes, no_changes, nothing},
       {2, comments, std::nullopt, change, std::nullopt},
       {3, std::nullopt, std::nullopt, change, std::nullopt},
   };
@@ -136,7 +136,8 @@ TEST(SessionSign, CertificationRefusesWhatItForbids) {
     using commands::Enable;
     EXPECT_EQ(commands::certification_refusal(Enable::Annotate, record), c.annotate);
     EXPECT_EQ(commands::certification_refusal(Enable::FillForm, record), c.fill);
-    for (const Enable rule : {Enable::Modify, Enable::Organize, Enable::FormEdit})
+    for (const Enable rule :
+         {Enable::Modify, Enable::Organize, Enable::FormEdit, Enable::Secure, Enable::Unsecure})
       EXPECT_EQ(commands::certification_refusal(rule, record), c.modify);
     EXPECT_EQ(commands::certification_refusal(Enable::Document, record), std::nullopt);
     // The command table follows: a comment tool and a page edit.
@@ -151,6 +152,52 @@ TEST(SessionSign, CertificationRefusesWhatItForbids) {
     } else {
       EXPECT_TRUE(again) << again.error().message();
     }
+  }
+}
+
+// The certification is judged where every edit passes, whichever path asks: an edit applied
+// directly (Document Properties), a console script's write to this.info, an accessibility fix,
+// a form fill and a comment. Each level refuses what it doesn't permit with the same words the
+// command table shows, and leaves the document as it was.
+TEST(SessionSign, CertificationRefusesEveryPathToAChange) {
+  const std::string form = one_page_pdf(
+      "/AcroForm << /Fields [5 0 R] /DA (/Helv 12 Tf 0 g) >>", "/Annots [5 0 R]",
+      {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /Rect [72 600 300 630] /P 3 0 R "
+       "/F 4 >>"});
+  const std::string none = "allowed";
+  const std::string nothing = "This document's certification doesn't allow changes.";
+  const std::string change =
+      "The document is certified, and its certification doesn't allow this change";
+  struct Case {
+    int level;
+    std::string title, fill;
+  } cases[] = {{1, nothing, nothing}, {2, change, none}, {3, change, none}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.level);
+    Session signer;
+    folvex_sign::pdf::SignOptions o;
+    o.certify = true;
+    o.certification_level = static_cast<std::uint8_t>(c.level);
+    const auto made = signer.sign(open_bytes(signer, buffer_of(form)), identity(), o);
+    ASSERT_TRUE(made) << made.error().message();
+    Session session;
+    const DocId id = open_bytes(session, *made);
+    const auto verdict = [&](std::expected<void, EditError> applied) {
+      return applied ? none : applied.error().message();
+    };
+    EXPECT_EQ(verdict(session.apply(id, set_title("Changed"))), c.title);
+    const auto ran = session.run_javascript(id, "this.info.Title = 'Changed';", std::nullopt);
+    EXPECT_EQ(ran ? none : ran.error().message(), c.title);
+    const auto fix = session.find(id)->accessibility_fix(folvex_a11y::Rule::PrimaryLanguage,
+                                                          std::string("en-US"));
+    ASSERT_TRUE(fix) << fix.error();
+    EXPECT_EQ(verdict(session.apply(id, fix->clone())), c.title);
+    EXPECT_EQ(session.find(id)->info.title, std::nullopt);
+    EXPECT_EQ(session.find(id)->editor->undo.size(), 0u);
+    EXPECT_EQ(verdict(session.apply(
+                  id, edits::FillField{"Name", {folvex_forms::FieldValue::Text{"Filled"}}})),
+              c.fill);
+    EXPECT_EQ(session.find(id)->editor->undo.size(), c.fill == none ? 1u : 0u);
   }
 }
 

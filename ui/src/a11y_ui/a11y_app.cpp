@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include "folvex/a11y/report.h"
+#include "folvex/engine/permission.h"
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui {
 
@@ -91,6 +93,12 @@ void carry_out(FolvexApp& app, const A11yAction& action) {
     case K::Fix: {
       const folvex_engine::Document* record = a11y_active_record(app);
       if (!record) return;
+      // Every fix changes the document, which its certification may forbid.
+      if (const auto refused = folvex_engine::certification_refusal(
+              folvex_engine::ChangeClass::Document, folvex_engine::certification_level(*record))) {
+        app.notify_error(std::string(i18n::t(*refused)));
+        return;
+      }
       if (action.rule == folvex_a11y::Rule::PrimaryLanguage) {
         app.dialog = Dialog::properties(PropsTab::Advanced);
         app.a11y.fix_awaiting = std::pair{record->id.value, action.rule};

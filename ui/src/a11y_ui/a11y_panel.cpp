@@ -65,7 +65,8 @@ void empty_state(w::Frame& frame, const theme::Tokens& t, A11yAction& action) {
     action.kind = K::Options;
 }
 
-void row_menu(w::Frame& frame, A11yState& state, const folvex_a11y::RuleResult& r,
+void row_menu(w::Frame& frame, const theme::Tokens& t, A11yState& state,
+              const folvex_a11y::RuleResult& r, std::optional<std::string_view> refusal,
               A11yAction& action) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(170, 0), ImVec2(10000, 10000));
   if (!ImGui::BeginPopup("rule-menu")) return;
@@ -76,7 +77,13 @@ void row_menu(w::Frame& frame, A11yState& state, const folvex_a11y::RuleResult& 
     if (chosen) ImGui::CloseCurrentPopup();
     return chosen;
   };
-  if (item("Fix", fixable(r.rule, r.status))) action = {K::Fix, r.rule, 0};
+  const bool can_fix = fixable(r.rule, r.status);
+  if (item("Fix", can_fix && !refusal)) action = {K::Fix, r.rule, 0};
+  if (can_fix && refusal) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260);
+    home::draw::label(frame, i18n::t(*refusal), theme::small_font, t.text_muted);
+    ImGui::PopTextWrapPos();
+  }
   if (item("Skip Rule", r.status != Status::Skipped)) action = {K::Skip, r.rule, 0};
   if (item("Explain", true)) {
     if (state.explained == r.rule) state.explained.reset();
@@ -102,7 +109,8 @@ void block_end() {
 }
 
 void rule_row(w::Frame& frame, const theme::Tokens& t, A11yState& state,
-              const folvex_a11y::RuleResult& r, A11yAction& action) {
+              const folvex_a11y::RuleResult& r, std::optional<std::string_view> refusal,
+              A11yAction& action) {
   ImGui::PushID(static_cast<int>(r.rule));
   const std::string text =
       i18n::fmt(i18n::t("{rule} - {status}"),
@@ -133,7 +141,7 @@ void rule_row(w::Frame& frame, const theme::Tokens& t, A11yState& state,
                icon, colour, icon_side);
   ImGui::GetWindowDrawList()->AddText(theme::font(font), font.size, ImVec2(text_x, at.y + 2),
                                       theme::packed(t.text), text.c_str(), nullptr, wrap);
-  row_menu(frame, state, r, action);
+  row_menu(frame, t, state, r, refusal, action);
   if (state.explained == r.rule) {
     block_start();
     home::draw::label(frame, i18n::t(folvex_a11y::help_text(r.rule)), theme::small_font,
@@ -169,7 +177,8 @@ void rule_row(w::Frame& frame, const theme::Tokens& t, A11yState& state,
 
 void category_rows(w::Frame& frame, const theme::Tokens& t, A11yState& state,
                    const std::vector<folvex_a11y::RuleResult>& results,
-                   folvex_a11y::Category category, A11yAction& action) {
+                   folvex_a11y::Category category, std::optional<std::string_view> refusal,
+                   A11yAction& action) {
   ImGui::PushID(static_cast<int>(category));
   const bool collapsed = state.collapsed.contains(category);
   const std::size_t n = failed_in(results, category);
@@ -192,13 +201,14 @@ void category_rows(w::Frame& frame, const theme::Tokens& t, A11yState& state,
   ImGui::Dummy(ImVec2(0, 0));
   if (!collapsed)
     for (const auto& r : results)
-      if (folvex_a11y::category(r.rule) == category) rule_row(frame, t, state, r, action);
+      if (folvex_a11y::category(r.rule) == category) rule_row(frame, t, state, r, refusal, action);
   ImGui::PopID();
 }
 
 }  // namespace
 
-A11yAction panel(w::Frame& frame, const theme::Tokens& t, A11yState& state, std::uint64_t doc) {
+A11yAction panel(w::Frame& frame, const theme::Tokens& t, A11yState& state, std::uint64_t doc,
+                 std::optional<std::string_view> fix_refusal) {
   A11yAction action;
   ImGui::PushID("a11y-panel");
   if (!state.results || state.doc != doc) {
@@ -219,7 +229,8 @@ A11yAction panel(w::Frame& frame, const theme::Tokens& t, A11yState& state, std:
     ImGui::SetTooltip("%s", std::string(i18n::t("Show the accessibility report")).c_str());
   home::draw::space(6);
   for (std::size_t c = 0; c < folvex_a11y::category_count; ++c)
-    category_rows(frame, t, state, results, static_cast<folvex_a11y::Category>(c), action);
+    category_rows(frame, t, state, results, static_cast<folvex_a11y::Category>(c), fix_refusal,
+                  action);
   ImGui::PopID();
   return action;
 }

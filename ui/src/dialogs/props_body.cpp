@@ -10,6 +10,7 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "folvex/ui/dialogs/props_rows.h"
 #include "dialogs/props_grid.h"
 #include "home/home_draw.h"
 
@@ -81,6 +82,14 @@ void props_body(FolvexApp& app, Frame& frame, const theme::Tokens& t, PropsTab t
   const ImGuiID height_id = ImGui::GetID("props-content-height");
   const float height = std::min(memory->GetFloat(height_id, props_max_height), props_max_height);
   ImGui::BeginChild("##props-scroll", ImVec2(0, std::max(height, 1.0f)));
+  // The tabs whose entries the certification keeps read-only say why, above them.
+  if (tab == PropsTab::Description || tab == PropsTab::InitialView || tab == PropsTab::Advanced)
+    if (const auto note = certification_note(*record)) {
+      home::draw::space(4);
+      home::draw::label(frame, i18n::t(*note), theme::body_font, t.text_secondary,
+                        ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+      home::draw::space(4);
+    }
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 4));
   if (ImGui::BeginTable("##props-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);

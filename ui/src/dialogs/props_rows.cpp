@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/engine/permission.h"
 #include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
 
@@ -71,8 +72,13 @@ std::vector<std::size_t> revision_buttons(std::size_t revisions) {
   return out;
 }
 
+std::optional<std::string_view> certification_note(const folvex_engine::Document& record) {
+  return folvex_engine::certification_refusal(folvex_engine::ChangeClass::Document,
+                                              folvex_engine::certification_level(record));
+}
+
 bool can_modify(const folvex_engine::Document& record) {
-  if (!record.editor) return false;
+  if (!record.editor || certification_note(record)) return false;
   // A handler opened without restrictions, or one whose flags grant modification.
   const auto security = record.security_summary();
   if (!security || security->full_rights) return true;

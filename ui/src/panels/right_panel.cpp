@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "folvex/engine/permission.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
@@ -217,7 +218,11 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
         break;
       case RightPanel::Comments: comments_body(app, frame, t, *record, *view, requests); break;
       case RightPanel::Accessibility:
-        requests.a11y = a11y_ui::panel(frame, t, app.a11y, view->doc.value);
+        // The fixes change the document: its certification may refuse every one of them.
+        requests.a11y = a11y_ui::panel(
+            frame, t, app.a11y, view->doc.value,
+            folvex_engine::certification_refusal(folvex_engine::ChangeClass::Document,
+                                                 folvex_engine::certification_level(*record)));
         break;
     }
   }

@@ -56,19 +56,27 @@ void password_field(w::Frame &frame, const theme::Tokens &t, std::string_view en
 }
 
 // A choice list of the grid whose entries stand for 0, 1, … in the order given; `order` lists the
-// values top to bottom.
-template <std::size_t N>
+// values top to bottom. An entry `offered` refuses is greyed and can't be chosen.
+template <std::size_t N, class Offered>
 void choice(w::Frame &frame, std::string_view row, const std::array<std::string_view, N> &texts,
-            std::span<const std::uint8_t> order, std::uint8_t &value) {
+            std::span<const std::uint8_t> order, std::uint8_t &value, Offered offered) {
   ImGui::SetNextItemWidth(list_width);
   const std::string shown(i18n::t(texts[std::min<std::size_t>(value, N - 1)]));
   if (!prefs::begin_choice(frame, i18n::t(row), shown, list_width))
     return;
-  for (const std::uint8_t v : order)
-    if (v < N && prefs::choice_entry(frame, i18n::t(texts[v]), v == value))
+  for (const std::uint8_t v : order) {
+    if (v >= N)
+      continue;
+    const bool can = offered(v);
+    ImGui::BeginDisabled(!can);
+    if (prefs::choice_entry(frame, i18n::t(texts[v]), v == value) && can)
       value = v;
+    ImGui::EndDisabled();
+  }
   prefs::end_choice();
 }
+
+bool any_value(std::uint8_t) { return true; }
 
 void grid_label(w::Frame &frame, const theme::Tokens &t, std::string_view english) {
   ImGui::TableNextRow();
@@ -88,7 +96,7 @@ void advanced_grid(w::Frame &frame, const theme::Tokens &t, ProtectDraft &d) {
     ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
     grid_label(frame, t, "Compatibility");
     static constexpr std::uint8_t newest_first[] = {3, 2, 1, 0};
-    choice(frame, "Compatibility", compatibility_texts, newest_first, p.compatibility);
+    choice(frame, "Compatibility", compatibility_texts, newest_first, p.compatibility, any_value);
     grid_label(frame, t, "Encrypt");
     if (radio(frame, t, p.encrypt_metadata, "All document contents"))
       p.encrypt_metadata = true;
@@ -98,27 +106,46 @@ void advanced_grid(w::Frame &frame, const theme::Tokens &t, ProtectDraft &d) {
     ImGui::EndDisabled();
     if (!d.require_open_password) {
       static constexpr std::uint8_t in_order[] = {0, 1, 2, 3, 4};
+      // The printing choices the level can't write are left out, and the Changes choices it
+      // can't tell apart greyed.
+      std::array<std::uint8_t, 3> printing_order{};
+      std::size_t printing_count = 0;
+      for (std::uint8_t v = 0; v < printing_texts.size(); ++v)
+        if (printing_offered(p.compatibility, v))
+          printing_order[printing_count++] = v;
       grid_label(frame, t, "Printing allowed");
-      choice(frame, "Printing allowed", printing_texts, std::span(in_order, 3), p.printing);
+      choice(frame, "Printing allowed", printing_texts,
+             std::span<const std::uint8_t>(printing_order.data(), printing_count), p.printing,
+             any_value);
       grid_label(frame, t, "Changes allowed");
-      choice(frame, "Changes allowed", changes_texts, in_order, p.changes_allowed);
+      choice(frame, "Changes allowed", changes_texts, in_order, p.changes_allowed,
+             [&](std::uint8_t v) { return changes_offered(p.compatibility, v); });
       grid_label(frame, t, "");
       w::widgets::checkbox(frame,
                            std::string(i18n::t("Enable copying of text, images, and other content"))
                                .c_str(),
                            p.allow_copy);
+      // Copying includes text access, and 40-bit RC4 has no separate right for it.
+      if (accessibility_follows_copy(p))
+        p.allow_accessibility = p.allow_copy;
+      ImGui::BeginDisabled(accessibility_follows_copy(p));
+      bool accessibility = p.allow_accessibility;
       w::widgets::checkbox(frame,
                            std::string(i18n::t("Enable text access for screen reader devices for "
                                                "the visually impaired"))
                                .c_str(),
-                           p.allow_accessibility);
+                           accessibility);
+      ImGui::EndDisabled();
+      if (!accessibility_follows_copy(p))
+        p.allow_accessibility = accessibility;
     }
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  // The RC4 handlers always encrypt the metadata.
+  // The RC4 handlers always encrypt the metadata; each level writes only the rights it has.
   if (p.compatibility < 2)
     p.encrypt_metadata = true;
+  fit_to_level(p);
 }
 
 } // namespace

@@ -21,8 +21,35 @@ bool printable_ascii(std::string_view text) {
 }
 
 constexpr std::uint8_t aes_256 = 3;
+constexpr std::uint8_t rc4_40 = 0; // revision 2: permission bits 3 to 6 only
+
+constexpr std::uint8_t low_resolution = 1;
+constexpr std::uint8_t comments_and_forms = 3; // the one change revision 2 writes as shown
 
 } // namespace
+
+bool printing_offered(std::uint8_t compatibility, std::uint8_t printing) {
+  return compatibility != rc4_40 || printing != low_resolution;
+}
+
+bool changes_offered(std::uint8_t compatibility, std::uint8_t changes) {
+  // Revision 2 grants pages only with every other change, filling only with comments, and
+  // every change with the pages.
+  return compatibility != rc4_40 || changes == 0 || changes == comments_and_forms;
+}
+
+bool accessibility_follows_copy(const folvex_engine::Protection &p) {
+  return p.compatibility == rc4_40 || p.allow_copy;
+}
+
+void fit_to_level(folvex_engine::Protection &p) {
+  if (!printing_offered(p.compatibility, p.printing))
+    p.printing = 0;
+  if (!changes_offered(p.compatibility, p.changes_allowed))
+    p.changes_allowed = 0;
+  if (accessibility_follows_copy(p))
+    p.allow_accessibility = p.allow_copy;
+}
 
 folvex_engine::Protection default_protection() {
   folvex_engine::Protection p;
@@ -49,6 +76,7 @@ std::optional<std::string_view> ProtectDraft::problem() const {
 
 folvex_engine::Edit ProtectDraft::edit() const {
   folvex_engine::Protection p = protection;
+  fit_to_level(p);
   p.open_password.reset();
   p.permissions_password.reset();
   if (require_open_password)

@@ -377,16 +377,21 @@ TEST(ActionRunner, StepsThatWouldInvalidateSignaturesAreNotApplied) {
   const std::string refused_restricted =
       "the document's security settings don't allow changes to the document; open it with the "
       "owner password to make this change";
+  // A certification for form filling refuses the title as it refuses every other change.
+  const std::string refused_certified =
+      "The document is certified, and its certification doesn't allow this change";
   EXPECT_EQ(report,
-            "Stamp: 3 files done; not applied: approval.pdf: Add watermark: " + invalidates +
+            "Stamp: 2 files done; not applied: approval.pdf: Add watermark: " + invalidates +
                 "; approval.pdf: Add header: " + invalidates + "; certified.pdf: Add watermark: " +
-                invalidates + "; certified.pdf: Add header: " + invalidates +
+                refused_certified + "; certified.pdf: Set document title: " + refused_certified +
+                "; certified.pdf: Add header: " + refused_certified +
                 "; restricted.pdf: Add watermark: " + refused_restricted +
                 "; restricted.pdf: Set document title: " + refused_restricted +
                 "; restricted.pdf: Add header: " + refused_restricted);
   EXPECT_NE(text_of(dir / "out" / "plain.pdf", 1).find("Head"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "out" / "restricted.pdf"));
-  for (const char* name : {"approval.pdf", "certified.pdf"}) {
+  EXPECT_FALSE(fs::exists(dir / "out" / "certified.pdf"));
+  for (const char* name : {"approval.pdf"}) {
     SCOPED_TRACE(name);
     const fs::path out = dir / "out" / name;
     ASSERT_TRUE(fs::exists(out));

@@ -4,9 +4,9 @@ writer (sign/tests/update_writer.py) signs one copy of a page with an approval s
 form with a filled field and a comment, and certifies another page for form filling; qpdf
 restricts a third so that it may not be changed. An action "Watermark, title and header" made in
 the wizard runs over these and a plain copy: the report names each step left out with its reason,
-writes nothing for the restricted file and counts every file it wrote; the outputs of the signed
-files keep their bytes and add the title alone, and both pdfsig and the program's Signatures tab
-call their signatures valid. The built-in "Prepare for Distribution", whose steps the signatures
+writes nothing for the restricted file nor for the certified one, whose certification refuses
+every step, and counts every file it wrote; the output of the signed page keeps its bytes and
+adds the title alone, and both pdfsig and the program's Signatures tab call its signature valid. The built-in "Prepare for Distribution", whose steps the signatures
 all refuse or find nothing to do for, writes nothing for the signed page and the signed form and
 counts only the unsigned form it flattened. Screenshots of the reports and of the verdicts in
 both themes go to FOLVEX_SHOTS."""
@@ -31,6 +31,7 @@ CONTENT = b"BT /F1 24 Tf 72 700 Td (Agreement) Tj ET"
 INVALIDATES = "it would invalidate the document's signatures"
 RESTRICTED = ("the document's security settings don't allow changes to the document; open it "
               "with the owner password to make this change")
+CERTIFIED = "The document is certified, and its certification doesn't allow this change"
 
 
 run = verdicts.run
@@ -161,19 +162,20 @@ class ActionSignatures(TrustingSessionCase):
         theme_shots(c, SHOTS, "action-signatures-report")
         left_out = [f"approval.pdf: Add watermark: {INVALIDATES}",
                     f"approval.pdf: Add header: {INVALIDATES}",
-                    f"certified.pdf: Add watermark: {INVALIDATES}",
-                    f"certified.pdf: Add header: {INVALIDATES}",
+                    f"certified.pdf: Add watermark: {CERTIFIED}",
+                    f"certified.pdf: Set document title: {CERTIFIED}",
+                    f"certified.pdf: Add header: {CERTIFIED}",
                     f"restricted.pdf: Add watermark: {RESTRICTED}",
                     f"restricted.pdf: Set document title: {RESTRICTED}",
                     f"restricted.pdf: Add header: {RESTRICTED}"]
         # Every file written is counted, also those that left steps out.
-        self.assertEqual(report, f"{ACTION}: 3 files done; not applied: " + "; ".join(left_out))
+        self.assertEqual(report, f"{ACTION}: 2 files done; not applied: " + "; ".join(left_out))
 
-        # The inputs are untouched; the restricted file has no output.
+        # The inputs are untouched; the restricted and the certified file have no output.
         for n in names:
             with open(self.path(n), "rb") as a, open(os.path.join(self.made, n), "rb") as b:
                 self.assertEqual(a.read(), b.read(), n)
-        self.assertEqual(sorted(os.listdir(out)), ["approval.pdf", "certified.pdf", "plain.pdf"])
+        self.assertEqual(sorted(os.listdir(out)), ["approval.pdf", "plain.pdf"])
         plain = os.path.join(out, "plain.pdf")
         run(["qpdf", "--check", plain])
         self.assertIn("DRAFT", packed_text(plain))
@@ -182,7 +184,7 @@ class ActionSignatures(TrustingSessionCase):
 
         # The signed outputs: their inputs' bytes and an update with the title alone, every
         # signature valid for pdfsig and for the program's own check.
-        for n in ("approval.pdf", "certified.pdf"):
+        for n in ("approval.pdf",):
             with self.subTest(file=n):
                 result = os.path.join(out, n)
                 run(["qpdf", "--check", result])

@@ -6,8 +6,11 @@ rectangle with an ID that openssl made, imported through "Browse…", drawn by m
 window answering while an ID of 10,000,000 derivation rounds opens on its worker. A form
 certified here with "No changes allowed" (qpdf reads /P 1) refuses Digitally sign before anything
 is asked, and a copy that pdfsig signs again anyway is judged altered in ways the certification
-does not permit; one certified for form filling (/P 2) takes a filled field, saved as an update,
-and another signature, both of which pdfsig and the Signatures tab call valid. Screenshots of
+does not permit; another refuses its title in Document Properties, a console write to this.info
+and the accessibility checker's fixes with the certification's reason, and a copy saved as is
+stays valid for pdfsig and the Signatures tab. One certified for form filling (/P 2) refuses its
+title the same way but takes a filled field, saved as an update, and another signature, both of
+which pdfsig and the Signatures tab call valid. Screenshots of
 every page in both themes go to FOLVEX_SHOTS."""
 import json
 import os
@@ -22,11 +25,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sign_panel_program_test import two_fields  # noqa: E402  (the same two-field file)
 from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
                             answer_next_dialog, choose, frames_drawn, mutool_pixels, png_rgba,
-                            theme_shots, wait_for_one, wait_until, write_objects)
+                            saved_as, theme_shots, wait_for_one, wait_until, write_objects)
 from form_scripts import click_on_page  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "cmp",
-                                "certutil", "pk12util"),
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "pdfinfo",
+                                "cmp", "certutil", "pk12util"),
                          corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -459,6 +462,9 @@ class SignDialog(HomeSessionCase):
         # signature follows it; every signature stays valid.
         form = self.certify("fillable", None, p12, "dee-password", known=True)
         self.assertEqual(docmdp_levels(form), [2])
+        # The title is no change form filling permits: refused as the certification says.
+        self.properties_refused("The document is certified, and its certification doesn't "
+                                "allow this change")
         click_on_page(c, NOTE)
         c.call("ui.type", {"text": "Filled"})
         frames_drawn(c, 3)
@@ -485,6 +491,76 @@ class SignDialog(HomeSessionCase):
                                           "("), change)
         for category in ("form fill", "signature"):
             self.assertIn(category, change)
+
+    def properties_refused(self, reason, shot=None):
+        """Document Properties on Description shows the reason and the title as a row, not a
+        field."""
+        c = self.c
+        c.call("ui.command", {"id": "file.properties"})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "Properties(Description)", 60,
+                   "Document Properties")
+        self.label(reason)
+        self.label("Title")
+        self.assertFalse(c.find("Title", "TextInput"), "the title is read-only")
+        if shot:
+            theme_shots(c, SHOTS, shot)
+        c.call("ui.set", {"key": "dialog", "value": "none"})
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 60, "the dialog closed")
+
+    def test_no_changes_allowed_refuses_properties_console_and_fixes(self):
+        c = self.c
+        p12 = openssl_id(self.folder, "Dee Cert", "dee-password")
+        certified = self.certify("locked", "No changes allowed", p12, "dee-password")
+        self.assertEqual(docmdp_levels(certified), [1])
+        refused = "This document's certification doesn't allow changes."
+
+        # Document Properties keeps its entries read-only and says why.
+        self.properties_refused(refused, "certified-properties-refused")
+
+        # A console write to this.info fails with the same words.
+        c.call("ui.command", {"id": "tools.js_console"})
+        self.type_into("Console input", 'this.info.Title = "Changed";')
+        c.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
+        self.label("Error: " + refused)
+        theme_shots(c, SHOTS, "certified-console-refused")
+        c.call("ui.set", {"key": "dialog", "value": "none"})
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 60, "the console closed")
+
+        # The accessibility checker's fixes are disabled with the reason.
+        c.call("ui.command", {"id": "a11y.check"})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "AccessibilityOptions", 60,
+                   "the checker's options")
+        c.click_widget("Start Checking", "Button")
+        row = wait_for_one(c, "Primary language - Failed", "Button", seconds=120)
+        x0, y0, x1, y1 = row["rect"]
+        c.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2, "button": "secondary"})
+        self.assertFalse(wait_for_one(c, "Fix", "MenuItem")["enabled"])
+        self.label(refused)
+        theme_shots(c, SHOTS, "certified-fix-refused")
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not c.find("Fix", "MenuItem"), 60, "the menu closed")
+
+        # Nothing was changed; a copy saved as is still holds a valid certification, for
+        # pdfsig and for the program's own validation.
+        self.assertFalse(any(d["dirty"] for d in c.call("ui.state")["documents"]))
+        copy = saved_as(self, "locked_copy.pdf")
+        self.assertEqual(valid_signatures(subprocess.run(["pdfsig", copy], capture_output=True,
+                                                         text=True).stdout), (1, 1))
+        info = subprocess.run(["pdfinfo", copy], capture_output=True, text=True).stdout
+        self.assertNotIn("Changed", info)
+        c.call("ui.command", {"id": "sign.validate"})
+        wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60, "the panel")
+        wait_until(lambda: c.find("Expand") or c.find("Collapse"), 60, "a signature row")
+        first = sorted(c.find("Expand") + c.find("Collapse"), key=lambda w: w["rect"][1])[0]
+        if first["label"] == "Expand":
+            c.call("ui.click", {"id": first["id"]})
+
+        def status():
+            labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
+            said = [t for t in labels if t.startswith(("Signature is ", "Signature validity "))]
+            kept = [t for t in labels if t.startswith("\u2022 This document has not been")]
+            return said and kept and said[0]
+        self.assertNotIn("INVALID", wait_until(status, 60, "the verdict"))
 
     def test_window_answers_while_a_slow_id_opens(self):
         c = self.c

@@ -277,6 +277,102 @@ class SignPanel(HomeSessionCase):
                 self.click(entry, "MenuItem")
         frames_drawn(c)
 
+    def menu_items(self):
+        return [w for w in self.c.widgets(limit=100000) if w["role"] == "MenuItem"]
+
+    def permission_lines(self, path):
+        """qpdf --show-encryption of the file: its revision line and its permission lines."""
+        shown = run(["qpdf", "--show-encryption", path]).splitlines()
+        return [line for line in shown if line.startswith("R = ")
+                or line.endswith((": allowed", ": not allowed"))]
+
+    def test_encrypt_dialog_writes_what_each_level_can_and_shows(self):
+        """Rows of the permissions table through the real dialog: what the rows show after the
+        choices is what qpdf reads from the saved file. At 40-bit RC4 "Low Resolution" is not
+        offered, the Changes choices revision 2 can't tell apart are greyed, and the
+        screen-reader box follows the copying box, greyed; at the other levels it follows copying
+        while copying is allowed."""
+        c = self.c
+        source = self.path("plain.pdf")
+        shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-1.pdf"), source)
+        readers = "Enable text access for screen reader devices for the visually impaired"
+        copying = "Enable copying of text, images, and other content"
+
+        def row_shows(row):
+            return wait_for_one(c, row, "Button")["hover"]
+
+        def box(label):
+            found = wait_for_one(c, label, "CheckBox")
+            return found["toggled"] == "true", found["enabled"]
+
+        # Low resolution chosen at 256-bit AES, then 40-bit RC4: the choice falls back to None,
+        # as the list no longer offers it; copying off takes screen readers off.
+        self.open(source)
+        self.protect("rc4-forty", editing=True, choices=(
+            ("Printing allowed", "Low Resolution (150 dpi)"),
+            ("Compatibility", "PDF 1.2 and later (40-bit RC4)")))
+        self.assertEqual(row_shows("Printing allowed"), "None")
+        self.click("Printing allowed")
+        self.assertEqual([w["label"] for w in self.menu_items()], ["None", "High Resolution"])
+        self.click("None", "MenuItem")
+        self.assertEqual(box(readers), (False, False))
+        theme_shots(c, SHOTS, "protect-rc4-40")
+        self.click("Apply")
+        first = self.save_as("rc4-40-none.pdf")
+        self.assertEqual(self.permission_lines(first), [
+            "R = 2", "extract for accessibility: not allowed",
+            "extract for any purpose: not allowed", "print low resolution: not allowed",
+            "print high resolution: not allowed", "modify document assembly: not allowed",
+            "modify forms: not allowed", "modify annotations: not allowed",
+            "modify other: not allowed", "modify anything: not allowed"])
+
+        # At 40-bit RC4 only "None" and commenting with filling are offered among the changes;
+        # copying brings screen readers with it.
+        self.open(source)
+        self.protect("rc4-forty", editing=True, choices=(
+            ("Compatibility", "PDF 1.2 and later (40-bit RC4)"),
+            ("Printing allowed", "High Resolution")))
+        self.click("Changes allowed")
+        entries = {w["label"]: w["enabled"] for w in self.menu_items()}
+        self.assertEqual(entries, {
+            "None": True, "Inserting, deleting, and rotating pages": False,
+            "Filling in form fields and signing existing signature fields": False,
+            "Commenting, filling in form fields, and signing existing signature fields": True,
+            "Any except extracting pages": False})
+        theme_shots(c, SHOTS, "protect-rc4-40-changes")
+        self.click("Commenting, filling in form fields, and signing existing signature fields",
+                   "MenuItem")
+        self.click(copying, "CheckBox")
+        self.assertEqual(box(readers), (True, False))
+        self.click("Apply")
+        second = self.save_as("rc4-40-comments.pdf")
+        self.assertEqual(self.permission_lines(second), [
+            "R = 2", "extract for accessibility: allowed", "extract for any purpose: allowed",
+            "print low resolution: allowed", "print high resolution: allowed",
+            "modify document assembly: not allowed", "modify forms: allowed",
+            "modify annotations: allowed", "modify other: not allowed",
+            "modify anything: not allowed"])
+
+        # At 128-bit RC4 low resolution is kept and the screen-reader box is free until copying
+        # is ticked, which ticks and greys it.
+        self.open(source)
+        self.protect("rc4-128", editing=True, choices=(
+            ("Compatibility", "PDF 1.4 and later (128-bit RC4)"),
+            ("Printing allowed", "Low Resolution (150 dpi)"),
+            ("Changes allowed", "Inserting, deleting, and rotating pages")))
+        self.click(readers, "CheckBox")
+        self.assertEqual(box(readers), (False, True))
+        self.click(copying, "CheckBox")
+        self.assertEqual(box(readers), (True, False))
+        self.click("Apply")
+        third = self.save_as("rc4-128.pdf")
+        self.assertEqual(self.permission_lines(third), [
+            "R = 3", "extract for accessibility: allowed", "extract for any purpose: allowed",
+            "print low resolution: allowed", "print high resolution: not allowed",
+            "modify document assembly: allowed", "modify forms: not allowed",
+            "modify annotations: not allowed", "modify other: not allowed",
+            "modify anything: not allowed"])
+
     def test_encrypt_dialog_viewing_editing_and_refusal(self):
         source = self.path("plain.pdf")
         shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-1.pdf"), source)

@@ -2,7 +2,15 @@
 // edit it hands over and the permission value the engine makes of it.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <array>
+#include <map>
+#include <sstream>
+
 #include "folvex/engine/edit.h"
+#include "folvex/engine/session.h"
+#include "folvex/testing/testing.h"
 #include "folvex/ui/protect/protect.h"
 
 namespace {
@@ -99,6 +107,116 @@ TEST(ProtectDraft, EditPutsThePasswordWhereTheChoiceSays) {
   EXPECT_EQ(editing.permissions_password, "pw");
   EXPECT_EQ(static_cast<std::uint32_t>(editing.permission_bits()) & 0xFFFu, 0x32Cu);
   EXPECT_EQ(folvex_engine::Edit{d.edit()}.label(), "Protect with password");
+}
+
+// The dialog's rows as the user leaves them: what "Printing allowed", "Changes allowed" and the
+// two boxes mean, in the words qpdf reads a file's permissions with. Written from the labels,
+// not from the permission bits, so that the table below holds the file to what is shown.
+std::map<std::string, bool> meaning_of_rows(const folvex_engine::Protection &p) {
+  const std::uint8_t c = p.changes_allowed;
+  return {
+      {"extract for accessibility", p.allow_accessibility},
+      {"extract for any purpose", p.allow_copy},
+      {"print low resolution", p.printing >= 1},
+      {"print high resolution", p.printing == 2},
+      {"modify document assembly", c == 1},
+      {"modify forms", c >= 2},
+      {"modify annotations", c >= 3},
+      {"modify other", c == 4},
+      {"modify anything", false}, // no choice allows every change
+  };
+}
+
+// qpdf --show-encryption of the saved file, its permission lines.
+std::map<std::string, bool> qpdf_permission_lines(const folvex_cos::bytes::Buffer &saved,
+                                                  std::string &revision) {
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "p.pdf", saved);
+  const auto shown = folvex_testing::run_tool(
+      {"qpdf", "--show-encryption", (dir / "p.pdf").string()}, /*keep_stderr=*/true);
+  std::map<std::string, bool> lines;
+  std::istringstream in(shown.output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("R = "))
+      revision = line;
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos)
+      continue;
+    const std::string value = line.substr(colon + 2);
+    if (value == "allowed" || value == "not allowed")
+      lines[line.substr(0, colon)] = value == "allowed";
+  }
+  return lines;
+}
+
+// Every compatibility level × printing × changes × copying × screen readers, chosen in the
+// dialog's order (level first, then the rows top to bottom) through its state model: what the
+// rows show after the choices is what qpdf reads from the saved file, row by row. At 40-bit RC4
+// "Low Resolution" and the Changes choices revision 2 can't write are not taken, and the
+// screen-reader box shows the copying box.
+TEST(ProtectDraft, SavedPermissionsAreWhatTheRowsShowAtEveryLevel) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  const std::string page =
+      "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages "
+      "/Kids [3 0 R] /Count 1 >> endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 "
+      "200 200] >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+  const char *revisions[] = {"R = 2", "R = 3", "R = 4", "R = 6"};
+  // A saved file per distinct protection: many choices end in the same state.
+  std::map<std::string, std::pair<std::map<std::string, bool>, std::string>> read_back;
+  for (std::uint8_t level = 0; level < 4; ++level)
+    for (std::uint8_t printing = 0; printing < 3; ++printing)
+      for (std::uint8_t changes = 0; changes < 5; ++changes)
+        for (const bool copy : {false, true})
+          for (const bool readers : {false, true}) {
+            const std::string row = fmt::format("level {} printing {} changes {} copy {} readers {}",
+                                                level, printing, changes, copy, readers);
+            SCOPED_TRACE(row);
+            protect_ui::ProtectDraft d;
+            d.require_open_password = false;
+            d.password = d.confirm = "owner";
+            folvex_engine::Protection &p = d.protection;
+            p.compatibility = level;
+            protect_ui::fit_to_level(p);
+            if (protect_ui::printing_offered(level, printing))
+              p.printing = printing;
+            protect_ui::fit_to_level(p);
+            if (protect_ui::changes_offered(level, changes))
+              p.changes_allowed = changes;
+            protect_ui::fit_to_level(p);
+            p.allow_copy = copy;
+            protect_ui::fit_to_level(p);
+            if (!protect_ui::accessibility_follows_copy(p))
+              p.allow_accessibility = readers;
+            protect_ui::fit_to_level(p);
+            // What the rows show now; the edit is made from the same state.
+            const folvex_engine::Protection shown = p;
+            // Only what revision 2 can't write is turned away.
+            EXPECT_EQ(shown.printing != printing, level == 0 && printing == 1);
+            EXPECT_EQ(shown.changes_allowed != changes,
+                      level == 0 && (changes == 1 || changes == 2 || changes == 4));
+            EXPECT_EQ(shown.allow_accessibility != readers, (level == 0 || copy) && readers != copy);
+
+            const std::string key = fmt::format("{} {} {} {} {}", level, shown.printing,
+                                                shown.changes_allowed, shown.allow_copy,
+                                                shown.allow_accessibility);
+            if (!read_back.contains(key)) {
+              folvex_engine::Session session;
+              auto id = session.open("p.pdf", std::nullopt,
+                                     std::make_shared<const folvex_cos::bytes::Buffer>(
+                                         page.begin(), page.end()),
+                                     std::nullopt);
+              ASSERT_TRUE(id) << id.error().message();
+              ASSERT_TRUE(session.apply(*id, d.edit()));
+              const auto saved = session.save_bytes(*id);
+              ASSERT_TRUE(saved) << saved.error().message();
+              std::string revision;
+              auto lines = qpdf_permission_lines(**saved, revision);
+              read_back[key] = {std::move(lines), std::move(revision)};
+            }
+            const auto &[lines, revision] = read_back[key];
+            EXPECT_EQ(revision, revisions[level]);
+            EXPECT_EQ(lines, meaning_of_rows(shown));
+          }
 }
 
 } // namespace

@@ -199,8 +199,8 @@ History label_history(const CommandSpec &spec);
 std::string current_label(const CommandSpec &spec, std::optional<std::string_view> newest);
 
 // Why the document's certification refuses the commands of the rule, in English; none when it
-// allows them. A certification allows no change of the pages, their content or the form's
-// fields; at level 1 or 2 no comments, and at level 1 no filling in of fields either.
+// allows them. The verdict is the edit gate's for the change the rule's commands make: at level
+// 1 nothing, at levels 2 and 3 filling in, at level 3 comments too.
 std::optional<std::string_view> certification_refusal(Enable enable, const Document &record);
 
 // Why the document's certification refuses a new signature, as a lower-case clause: at level 1

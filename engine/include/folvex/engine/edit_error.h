@@ -21,6 +21,7 @@ struct EditError {
     NoSuchDocument, // "no such document"
     NotEditable,    // "this document can't be edited: {text}" (the read-only reason)
     NotPermitted,   // "the document's security settings don't allow {text}; …" (the noun)
+    Certified,      // the document's certification refuses the change: its text
     Organize,       // page organisation: its own text
     Outline,        // bookmarks: its own text
     Annot,          // annotations: its own text

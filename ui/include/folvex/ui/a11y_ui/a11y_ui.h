@@ -116,9 +116,11 @@ Region figure_region(const folvex_content::Rect& area, const std::array<float, 4
 double preview_scale(const Region& region, double pixels_per_point);
 
 // --- Drawing --------------------------------------------------------------------------------------
-// The Accessibility tab for the document `doc`; changes only the state's view sets.
+// The Accessibility tab for the document `doc`; changes only the state's view sets. With
+// `fix_refusal`, the document refuses every fix: "Fix" is disabled and the menu says why.
 A11yAction panel(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
-                 A11yState& state, std::uint64_t doc);
+                 A11yState& state, std::uint64_t doc,
+                 std::optional<std::string_view> fix_refusal = std::nullopt);
 // The two dialog bodies: their flags for the hub.
 struct BodyFlags {
   bool confirmed = false;

@@ -43,8 +43,11 @@ bool allowed(bool unrestricted, std::int32_t permissions, std::uint32_t mask);
 constexpr std::size_t max_revision_buttons = 12;  // older ones are reached one by one
 std::vector<std::size_t> revision_buttons(std::size_t revisions);
 
-// The document may be changed: editable, and not opened under a user password that withholds
-// modification.
+// Why the document's certification keeps its properties as they are; none when it allows them
+// to change (the edit gate's verdict on a change of the document).
+std::optional<std::string_view> certification_note(const folvex_engine::Document& record);
+// The document may be changed: editable, not opened under a user password that withholds
+// modification, and not certified against the change.
 bool can_modify(const folvex_engine::Document& record);
 // Editable with every permission (no handler, an unrestricted one, or all of bits 0xF3C).
 bool all_permissions(const folvex_engine::Document& record);

@@ -20,6 +20,20 @@ namespace folvex_ui::protect {
 // everything else refused, 256-bit AES, metadata encrypted.
 folvex_engine::Protection default_protection();
 
+// What the compatibility level's security handler can write. Revision 2 (40-bit RC4) has one
+// printing right (high resolution), copying that always includes screen readers, and two
+// kinds of change: comments with form filling, and everything else at once. Its printing list
+// leaves "Low Resolution" out; its Changes list greys the choices it can't tell apart.
+bool printing_offered(std::uint8_t compatibility, std::uint8_t printing);
+bool changes_offered(std::uint8_t compatibility, std::uint8_t changes);
+// The screen-reader box follows the copying box and is greyed: at 40-bit RC4 always, at every
+// level while copying is allowed (copying includes text access).
+bool accessibility_follows_copy(const folvex_engine::Protection &protection);
+// Brings the settings within what their level writes, so that the file says what the dialog
+// shows: a printing or Changes choice the level can't write falls back to "None", and the
+// screen-reader box takes the copying box's value where it follows it.
+void fit_to_level(folvex_engine::Protection &protection);
+
 struct ProtectDraft {
   std::string password;
   std::string confirm;
