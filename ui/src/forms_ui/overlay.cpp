@@ -525,7 +525,8 @@ After closed_choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& 
 }
 
 // A text field whose editor Escape closed: it keeps the keyboard (the page paints its ring),
-// Tab moves on, Enter opens the editor again, Escape or a click elsewhere leaves it.
+// Tab moves on, Enter opens the editor again (a typed drop-down's also the arrows), Escape or a
+// click elsewhere leaves it.
 After closed_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                     const canvas::Rect& r, bool& back) {
   Focus& focus = *cx.form.focus;
@@ -542,7 +543,9 @@ After closed_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& f
     keys = read_keys(frame);
   });
   if (const auto left = ring_keys(keys, r, back)) return *left;
-  if (frame.consume_key(w::Key::Enter) || opened) {
+  // A drop-down that takes typed text opens on the arrows too, standing on an option.
+  const bool arrowed = types_choice(field) && move_typed_highlight(frame, focus, field);
+  if (frame.consume_key(w::Key::Enter) || opened || arrowed) {
     focus.editor_closed = false;
     focus.request_focus = true;
     focus.select_all = true;

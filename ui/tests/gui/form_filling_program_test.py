@@ -803,6 +803,18 @@ class FormFilling(unittest.TestCase):
         wait_until(lambda: self.focus(c) is None, 30, "the typed text committed")
         self.saved(c)
         self.assertEqual(self.dump_fields()["Combo_Editable"], "Barney")
+        # Closed by Escape, the drop-down keeps the keyboard and opens on the arrows too.
+        page.click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+        wait_until(lambda: self.editor_value(c, "Combo_Editable") == "Barney", 30, "the editor")
+        self.key(c, "Escape")
+        wait_until(lambda: not c.find("Foo", "Button"), 30, "the options closed")
+        self.assertEqual(self.focus(c), "Combo_Editable")
+        self.key(c, "ArrowDown")
+        wait_until(lambda: lit() == ["Foo"], 30, "the options open on the first")
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the first option taken")
+        self.saved(c)
+        self.assertEqual(self.dump_fields()["Combo_Editable"], "Foo")
 
     def test_a_reset_button_reaches_the_document_through_its_field(self):
         path = os.path.join(self.folder, "reset.pdf")
