@@ -17,7 +17,7 @@ using folvex_platform::duktape::Attrs;
 
 constexpr Attrs accessor_attrs{false, true, true};
 constexpr Attrs method_attrs{true, false, true};
-constexpr Attrs doc_attrs{false, false, true};  // read-only, configurable
+constexpr Attrs doc_attrs{false, false, true}; // read-only, configurable
 
 bool is_box(const FieldState &f) { return f.kind == 1 || f.kind == 2; }
 

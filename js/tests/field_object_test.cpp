@@ -257,12 +257,12 @@ TEST(JsFieldObject, DocIsTheDocumentObjectOfTheRun) {
   }
   // A push button's script resets the form through its own target, as real forms do.
   const folvex_js::Event press = folvex_js::Event::field("MouseUp", "reset", "");
-  const Outcome reset = folvex_js::run("event.target.doc.resetForm();", press, {}, fields, {},
-                                       1000, 256);
+  const Outcome reset =
+      folvex_js::run("event.target.doc.resetForm();", press, {}, fields, {}, 1000, 256);
   ASSERT_FALSE(reset.error) << *reset.error;
   EXPECT_EQ(reset.requests, std::vector<Request>{Request{Request::ResetForm{}}});
-  const Outcome some = folvex_js::run("event.target.doc.resetForm(['amount.1'])", press, {},
-                                      fields, {}, 1000, 256);
+  const Outcome some =
+      folvex_js::run("event.target.doc.resetForm(['amount.1'])", press, {}, fields, {}, 1000, 256);
   EXPECT_EQ(some.requests, std::vector<Request>{Request{Request::ResetForm{{"amount.1"}}}});
 }
 
