@@ -17,6 +17,7 @@ using folvex_platform::duktape::Attrs;
 
 constexpr Attrs accessor_attrs{false, true, true};
 constexpr Attrs method_attrs{true, false, true};
+constexpr Attrs doc_attrs{false, false, true}; // read-only, configurable
 
 bool is_box(const FieldState &f) { return f.kind == 1 || f.kind == 2; }
 
@@ -384,6 +385,10 @@ void field_object(Ctx &ctx, std::string_view name) {
     ctx.push_native(m.fn, m.nargs, m.length, name);
     ctx.def_value(-2, m.name, method_attrs);
   }
+  // Forms reach the document through a field (`event.target.doc.resetForm()`): the run's
+  // global object, which holds the document's functions. Left out of for-in, as methods are.
+  ctx.push_global();
+  ctx.def_value(-2, "doc", doc_attrs);
 }
 
 } // namespace folvex_js

@@ -229,6 +229,43 @@ TEST(JsFieldObject, TwoObjectsForOneFieldShareItsState) {
   EXPECT_EQ(out.result, "falsex");
 }
 
+TEST(JsFieldObject, DocIsTheDocumentObjectOfTheRun) {
+  using folvex_js::Request;
+  const std::vector<FieldState> fields = {text_field("amount.1", {"12"}), text_field("amount.2"),
+                                          field_of("reset", 5, {})};
+  struct Case {
+    const char *script;
+    const char *result;
+  };
+  const Case cases[] = {
+      // The same object as the global that holds getField and the document's facts.
+      {"getField('amount.1').doc === this", "true"},
+      {"getField('amount.1').doc.getField('amount.2').name", "amount.2"},
+      {"getField('amount.1').doc.numFields + ',' + getField('reset').doc.numPages", "3,5"},
+      // A value left on the document by one script is seen through any field.
+      {"this.shared = 7; getField('amount.2').doc.shared", "7"},
+      // Not listed among the field's properties, and not replaced by assignment.
+      {"var f = getField('amount.1'); f.doc = 1; (f.doc === this) + ',' + Object.keys(f).length",
+       "true,15"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome out = run_script(c.script, fields);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_EQ(out.result, c.result);
+    EXPECT_TRUE(out.changes.empty());
+  }
+  // A push button's script resets the form through its own target, as real forms do.
+  const folvex_js::Event press = folvex_js::Event::field("MouseUp", "reset", "");
+  const Outcome reset =
+      folvex_js::run("event.target.doc.resetForm();", press, {}, fields, {}, 1000, 256);
+  ASSERT_FALSE(reset.error) << *reset.error;
+  EXPECT_EQ(reset.requests, std::vector<Request>{Request{Request::ResetForm{}}});
+  const Outcome some =
+      folvex_js::run("event.target.doc.resetForm(['amount.1'])", press, {}, fields, {}, 1000, 256);
+  EXPECT_EQ(some.requests, std::vector<Request>{Request{Request::ResetForm{{"amount.1"}}}});
+}
+
 TEST(JsFieldObject, ColoursAreStoredAsTextsAndReadBackAsArrays) {
   struct Case {
     std::optional<std::vector<std::string>> stored;

@@ -49,7 +49,10 @@ bool fill_sign_stage(DocView& view, const FillStageCx& fill, const comments::Pag
           view.fill_text = std::move(old);
           return true;
         }
-        if (done.edit) edit = std::move(done.edit);
+        if (done.edit) {
+          edit = std::move(done.edit);
+          view.fill_committed = std::move(old);
+        }
       }
       fill_sign::TypeBox box;
       box.page = page.page;

@@ -73,10 +73,13 @@ std::string move_objects_message(const std::string& error) {
 
 bool FolvexApp::apply_queued_edit(std::size_t index) {
   if (index >= views.size()) return true;
+  // A Fill & Sign box whose edit this is comes back when the edit fails.
+  std::optional<fill_sign::TypeBox> box = std::exchange(views[index].fill_committed, std::nullopt);
   const auto found = queued_edits.find(views[index].doc.value);
   if (found == queued_edits.end()) return true;
   QueuedEdit queued = std::move(found->second);
   queued_edits.erase(found);
+  if (box && !fill_sign::made_of(*box, queued.edit)) box.reset();
   const auto signed_page = std::exchange(views[index].placed_signature_page, std::nullopt);
   // The focus whose typing this edit is, when it is a fill of that very field.
   std::optional<forms_ui::Focus> focus_before = std::exchange(views[index].form.committed, std::nullopt);
@@ -95,6 +98,13 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
   if (adds_field && applied)
     if (const auto* record = session.find(view.doc))
       prepare::take_new_field(view.prepare, forms_ui::fields_of(view.form, *record));
+  if (!applied && box && (!view.fill_text || text::is_blank(view.fill_text->text))) {
+    // Nothing typed is lost: the box stands again with its text and why it was refused, in
+    // place of the empty box the same click opened.
+    box->refusal = toast ? toast->text : std::string();
+    box->focus_request = true;
+    view.fill_text = std::move(box);
+  }
   if (!applied) {
     // The refused typing is dropped: the field shows its last good value again, the notice says
     // why. A field the user moved to (a click, Tab) keeps the keyboard, so that nothing typed

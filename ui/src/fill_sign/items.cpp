@@ -115,4 +115,19 @@ Finished finish(const TypeBox& box, std::string_view author) {
   return out;
 }
 
+bool made_of(const TypeBox& box, const folvex_engine::Edit& edit) {
+  namespace ed = folvex_engine::edits;
+  const std::string text = trimmed(box.text);
+  if (const auto* add = std::get_if<ed::AddComment>(&edit.value))
+    return !box.reopened && add->request.page == box.page && add->request.contents == text &&
+           std::holds_alternative<s::Typewriter>(add->request.shape.value);
+  if (const auto* batch = std::get_if<ed::Batch>(&edit.value)) {
+    const auto* change =
+        batch->edits.empty() ? nullptr : std::get_if<ed::EditComment>(&batch->edits[0].value);
+    return box.reopened && change && change->page == box.page && change->index == *box.reopened &&
+           change->text == text;
+  }
+  return false;
+}
+
 }  // namespace folvex_ui::fill_sign

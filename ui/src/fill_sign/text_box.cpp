@@ -137,6 +137,7 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
     box.refusal = std::move(*done.refusal);
     return std::nullopt;
   }
+  if (done.edit) cx.committed = std::move(box);
   cx.box.reset();
   return std::move(done.edit);
 }

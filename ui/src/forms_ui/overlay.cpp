@@ -224,6 +224,8 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
                          field.max_len ? cut_to_max_length : nullptr, &limit);
       }
     }
+    // What is typed after the arrows is the value again, not the option they stood on.
+    if (ImGui::IsItemEdited()) focus.highlight.reset();
     if (ImGui::IsItemActive()) focus.select_all = false;
     lost = ImGui::IsItemDeactivated() && !reloaded;
     if (rtl)
@@ -260,6 +262,9 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
   } else if (lost && over_options) {
     focus.on_options = true;
   } else if (lost && !(enter && multiline) && !over_calendar) {
+    // Enter on an option the arrows stand on takes it as the value, as choosing it would.
+    if (enter && types_choice(field) && focus.highlight && *focus.highlight < field.options.size())
+      focus.text = field.options[*focus.highlight].second;
     after = After::Commit;
   }
   return after;
@@ -286,22 +291,46 @@ bool move_highlight(w::Frame& frame, Focus& focus, std::size_t count) {
   return at != was;
 }
 
+// In a typed drop-down the arrows go from its editor into the options: the first press lands on
+// the option the typed text names (else the first one, or the last for Up), the next ones move
+// on; Home and End stay with the editor's caret.
+bool move_typed_highlight(w::Frame& frame, Focus& focus, const folvex_forms::Field& field) {
+  const std::size_t count = field.options.size();
+  const bool down = frame.consume_key(w::Key::Down), up = frame.consume_key(w::Key::Up);
+  if (count == 0 || down == up) return false;
+  if (!focus.highlight) {
+    std::size_t at = down ? 0 : count - 1;
+    for (std::size_t i = 0; i < count; ++i)
+      if (field.options[i].second == focus.text || field.options[i].first == focus.text) {
+        at = i;
+        break;
+      }
+    focus.highlight = at;
+    return true;
+  }
+  const std::size_t was = std::min(*focus.highlight, count - 1);
+  const std::size_t at = down ? std::min(was + 1, count - 1) : was - (was > 0 ? 1 : 0);
+  focus.highlight = at;
+  return at != was;
+}
+
 // The options of a combo or list box under the widget. A single choice makes its edit at once.
 // The keyboard: the arrows move the highlighted option, Enter chooses it (in a list of several
 // choices Space ticks it and Enter is Done), Escape closes the list and changes nothing, the
 // field keeping the keyboard.
-// Beside a typed drop-down's editor (`typed`) the options are for the pointer: the editor has
-// the keys.
+// Beside a typed drop-down's editor (`typed`) the editor has the keys but the arrows, which
+// move a highlight that starts on no option; Enter in the editor takes it (`text_editor`).
 After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
               const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& chosen,
               bool typed = false) {
   Focus& focus = *cx.form.focus;
   const bool multi = field.kind == FieldKind::List && (field.flags & folvex_forms::flag_multi_select);
-  if (!focus.highlight) focus.highlight = first_highlight(field);
-  const bool moved = !typed && move_highlight(frame, focus, field.options.size());
+  if (!focus.highlight && !typed) focus.highlight = first_highlight(field);
+  const bool moved = typed ? move_typed_highlight(frame, focus, field)
+                           : move_highlight(frame, focus, field.options.size());
   const bool enter = !typed && frame.consume_key(w::Key::Enter);
   const bool space = multi && frame.consume_key(w::Key::Space);
-  const std::size_t lit = *focus.highlight;
+  const std::optional<std::size_t> lit = focus.highlight;
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = choices_window(cx.doc_id);
   const float width = std::max(r.width(), choices_min_width);
@@ -360,7 +389,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
               request && request->action == w::AccessAction::Click)
             clicked = true;
           node.states.selected = value == current;
-          node.states.focused = !typed && i == lit;
+          node.states.focused = i == lit;
           const bool keyed = enter && i == lit;
           if ((clicked || keyed) && !chosen) {
             namespace ed = folvex_engine::edits;
@@ -374,7 +403,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
             }
           }
         }
-        if (i == lit && !typed) {
+        if (i == lit) {
           // The keyboard's place: a ring round the row, kept in sight as it moves. The row's
           // text starts at the list's clipping edge: the ring stands just outside the list's
           // sides, and within its top and bottom where the row is scrolled half out.
@@ -496,7 +525,8 @@ After closed_choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& 
 }
 
 // A text field whose editor Escape closed: it keeps the keyboard (the page paints its ring),
-// Tab moves on, Enter opens the editor again, Escape or a click elsewhere leaves it.
+// Tab moves on, Enter opens the editor again (a typed drop-down's also the arrows), Escape or a
+// click elsewhere leaves it.
 After closed_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                     const canvas::Rect& r, bool& back) {
   Focus& focus = *cx.form.focus;
@@ -513,7 +543,9 @@ After closed_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& f
     keys = read_keys(frame);
   });
   if (const auto left = ring_keys(keys, r, back)) return *left;
-  if (frame.consume_key(w::Key::Enter) || opened) {
+  // A drop-down that takes typed text opens on the arrows too, standing on an option.
+  const bool arrowed = types_choice(field) && move_typed_highlight(frame, focus, field);
+  if (frame.consume_key(w::Key::Enter) || opened || arrowed) {
     focus.editor_closed = false;
     focus.request_focus = true;
     focus.select_all = true;

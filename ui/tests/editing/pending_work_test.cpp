@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "folvex/ui/canvas/camera_corners.h"
+#include "folvex/ui/fill_sign/items.h"
 #include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
 
@@ -179,6 +180,44 @@ TEST(PendingWork, ARefusedQueuedEditReportsFalseAndTheRequestStillRuns) {
   EXPECT_FALSE(t.run(request(Kind::SplitPages)));
   ASSERT_TRUE(t.app.dialog);
   EXPECT_EQ(t.app.dialog->kind, folvex_ui::Dialog::Kind::Split);
+}
+
+// A Fill & Sign box finished by losing the focus waits beside its edit; when that edit fails
+// (here its page is gone) the box stands again with its text and the reason, in place of the
+// empty box the same click opened; another failed edit gives nothing back.
+TEST(PendingWork, AFailedFillSignEditGivesItsBoxBack) {
+  namespace fsg = folvex_ui::fill_sign;
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "the box's own edit" : "another edit");
+    OneDocument t;
+    ASSERT_TRUE(t.app.active());
+    fsg::TypeBox box;
+    box.page = 4;  // the document has one page
+    box.anchor = {60, 560};
+    box.text = "Fill text Zo\u00eb";
+    auto done = fsg::finish(box, "A");
+    ASSERT_TRUE(done.edit);
+    fsg::TypeBox next;
+    next.focus_request = true;
+    t.view().fill_text = next;
+    t.view().fill_committed = box;
+    folvex_engine::Edit edit =
+        own ? std::move(*done.edit)
+            : folvex_engine::Edit{folvex_engine::edits::RotatePages{{5}, 90}};
+    t.app.queued_edits.insert_or_assign(t.view().doc.value, folvex_ui::QueuedEdit{std::move(edit)});
+    EXPECT_FALSE(t.app.process_pending_edits());
+    EXPECT_FALSE(t.view().fill_committed);
+    ASSERT_TRUE(t.view().fill_text);
+    ASSERT_FALSE(toast_text(t.app).empty());
+    if (own) {
+      EXPECT_EQ(t.view().fill_text->text, box.text);
+      EXPECT_EQ(t.view().fill_text->page, 4u);
+      EXPECT_EQ(t.view().fill_text->refusal, toast_text(t.app));
+      EXPECT_TRUE(t.view().fill_text->focus_request);
+    } else {
+      EXPECT_EQ(t.view().fill_text->text, "");
+    }
+  }
 }
 
 TEST(CameraPoint, HandlesMapBackIntoPageSpaceForEveryRotation) {

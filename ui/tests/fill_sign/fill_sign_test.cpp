@@ -130,6 +130,49 @@ TEST(FillItems, AReopenedBoxChangesItsItemInPlace) {
   EXPECT_TRUE(fsg::finish(longer, "A").refusal);
 }
 
+// A failed edit gives a box back only when it is the edit that box made: its text on its page,
+// or the change of the item it was opened on.
+TEST(FillItems, AnEditIsKnownAsTheOneItsBoxMade) {
+  fsg::TypeBox fresh;
+  fresh.page = 1;
+  fresh.anchor = {60, 560};
+  fresh.text = " Fill text Zo\u00eb ";
+  const fsg::TypeBox reopened = [] {
+    fsg::TypeBox b = fsg::reopen(2, 5, {40, 690, 120, 706}, "Ada");
+    b.text = "Ada Lovelace";
+    return b;
+  }();
+  const auto own = fsg::finish(fresh, "A").edit;
+  const auto changed = fsg::finish(reopened, "A").edit;
+  ASSERT_TRUE(own && changed);
+  fsg::TypeBox other_page = fresh;
+  other_page.page = 0;
+  fsg::TypeBox other_text = fresh;
+  other_text.text = "Something else";
+  fsg::TypeBox other_item = reopened;
+  other_item.reopened = 6;
+  const auto mark = fsg::mark(fsg::FillTool::Check, 1, {60, 560}, "A");
+  struct Case {
+    const char* what;
+    const fsg::TypeBox& box;
+    const folvex_engine::Edit& edit;
+    bool made;
+  };
+  const Case cases[] = {
+      {"its own text", fresh, *own, true},
+      {"the change of its item", reopened, *changed, true},
+      {"another page", other_page, *own, false},
+      {"another text", other_text, *own, false},
+      {"another item", other_item, *changed, false},
+      {"a new box against a change", fresh, *changed, false},
+      {"a mark", fresh, *mark, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fsg::made_of(c.box, c.edit), c.made);
+  }
+}
+
 TEST(FillItems, TextOutsideTheStandardFontsIsRefusedByName) {
   EXPECT_EQ(fsg::undrawable("Zoë ā"),
             "The standard fonts can't draw \u201c\u0101\u201d (U+0101). Only Western European "

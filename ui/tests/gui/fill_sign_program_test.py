@@ -21,7 +21,7 @@ from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDispla
                             saved_and_checked, stored_settings, theme_shots, wait_for_one,
                             wait_until)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "convert"),
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "convert", "pdftotext"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -504,6 +504,64 @@ class FillSign(HomeSessionCase):
         self.click(page, 300, 300)
         wait_until(lambda: "can't be written into the PDF yet" in self.notice(), 30, "the toast")
         self.assertFalse(any(d["dirty"] for d in c.call("ui.state")["documents"]))
+
+    def test_text_the_fonts_cant_draw_stays_in_its_box_after_a_click_elsewhere(self):
+        c = self.c
+        path = self.open_text_box()
+        typed = "Fill text Zo\u00eb \u0416"
+        refusal = ("The standard fonts can't draw \u201c\u0416\u201d (U+0416). Only Western "
+                   "European characters can be added as text for now.")
+        c.call("ui.type", {"text": typed})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") == typed,
+                   30, "the typed text")
+        page = Page(c)
+
+        def kept(where):
+            """The box still on the page with its text and the reason, the file untouched."""
+            wait_until(lambda: c.find(refusal, "Label"), 30, f"the reason after {where}")
+            box = wait_for_one(c, "fill-text-edit", "TextInput")
+            self.assertEqual(box.get("value"), typed, where)
+            self.assertFalse(c.call("ui.state")["documents"][0]["dirty"], where)
+        # A click elsewhere on the page (the tool would start the next box there), a click
+        # beside the page, and a click on the window's bar take the keyboard from the box.
+        self.click(page, 300, 300)
+        kept("a click on the page")
+        keep_screenshot(c, SHOTS, "text-refused-click.png") if SHOTS else None
+        x0, y0, x1, y1 = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+        c.call("ui.click", {"x": x1 + 20, "y": (y0 + y1) / 2})
+        frames_drawn(c, 3)
+        kept("a click beside the page")
+        x0, y0, x1, y1 = wait_for_one(c, "Page thumbnails", "Button")["rect"]
+        c.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+        frames_drawn(c, 3)
+        kept("a click on a side panel's button")
+        # Saving is refused while the box holds what can't be drawn: nothing half written.
+        c.call("ui.command", {"id": "file.save"})
+        frames_drawn(c, 4)
+        kept("a save")
+        self.assertEqual(fill_sign_annotations(path), [])
+        plain = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                               check=True).stdout
+        self.assertNotIn("Fill text", plain)
+        # Mended, the next click elsewhere places it, and the file holds it whole.
+        x0, y0, x1, y1 = wait_for_one(c, "fill-text-edit", "TextInput")["rect"]
+        c.call("ui.click", {"x": x1 - 4, "y": (y0 + y1) / 2})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the box focused again")
+        c.call("ui.key", {"key": "End"})
+        for _ in range(2):
+            c.call("ui.key", {"key": "Backspace"})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") ==
+                   "Fill text Zo\u00eb", 30, "the mended text")
+        self.click(page, 300, 300)
+        wait_until(lambda: c.call("ui.state")["documents"][0]["dirty"], 30, "the text placed")
+        c.call("ui.key", {"key": "Escape"})  # the box the click opened
+        self.save_checked(path)
+        self.assertEqual([a[3] for a in fill_sign_annotations(path)], ["Fill text Zo\u00eb"])
+        plain = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                               check=True).stdout
+        self.assertIn("Fill text Zo\u00eb", plain)
+        self.assertNotIn("\u0416", plain)
 
     def test_the_tools_are_refused_where_annotating_is_not_allowed(self):
         c = self.c

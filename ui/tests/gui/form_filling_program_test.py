@@ -167,6 +167,54 @@ def asking_fixture(path):
     write_objects(objects, path)
 
 
+# A form shaped as other readers' test form of every field type: a text field, a plain
+# drop-down, one that takes typed text (combo and edit flags) whose keystroke and format scripts
+# say what they saw, and a list box.
+KINDS = {
+    "Text_Normal": ([72, 700, 272, 730], "/FT /Tx"),
+    "Combo1": ([72, 640, 272, 670], "/FT /Ch /Ff 131072 /Opt [(Apple) (Banana) (Cherry)]"),
+    "Combo_Editable": ([72, 580, 272, 610],
+                       "/FT /Ch /Ff 393216 /Opt [(Foo) (Bar) (Qux)] /AA << "
+                       "/K << /S /JavaScript /JS (if \\(event.willCommit\\) "
+                       "console.println\\(\"committed \" + event.value\\);) >> "
+                       "/F << /S /JavaScript /JS (event.value = \"<\" + event.value + \">\";) >> >>"),
+    "Listbox_SingleSelect": ([72, 480, 272, 550], "/FT /Ch /Opt [(Alpha) (Beta) (Gamma)]"),
+}
+
+# A tax form's reset button as real forms write it: two amounts kept by the number scripts and a
+# push button whose script reaches the document through its own field.
+AMOUNTS = {"montant_1": [300, 700, 500, 730], "montant_2": [300, 640, 500, 670]}
+RESET_BUTTON = [300, 560, 420, 590]
+
+
+def one_page_form(path, widgets):
+    """A one-page form of {name: (rect, more of the field dictionary)}."""
+    objects, fields = {}, []
+    for i, (name, (rect, more)) in enumerate(widgets.items()):
+        objects[10 + i] = (f"<< /Type /Annot /Subtype /Widget /T ({name}) {more} /Rect "
+                           f"[{' '.join(map(str, rect))}] /F 4 /DA (/Helv 12 Tf 0 g) "
+                           "/MK << /BC [0 0 0] >> /P 3 0 R >>")
+        fields.append(10 + i)
+    refs = " ".join(f"{f} 0 R" for f in fields)
+    objects[1] = (f"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [{refs}] "
+                  "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >> >>")
+    objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
+    objects[3] = f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [{refs}] >>"
+    objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+    write_objects(objects, path)
+
+
+def reset_form_fixture(path):
+    number = ("/FT /Tx /AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", "
+              "true\\);) >> /K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"\", "
+              "true\\);) >> >>")
+    widgets = {name: (rect, number) for name, rect in AMOUNTS.items()}
+    # "Réinitialiser", its name and caption in PDFDocEncoding.
+    widgets["R\\351initialiser"] = (RESET_BUTTON, "/FT /Btn /Ff 65536 /MK << /CA (R\\351initialiser) "
+                                    "/BG [0.8 0.8 0.8] >> /A << /S /JavaScript "
+                                    "/JS (event.target.doc.resetForm\\(\\);) >>")
+    one_page_form(path, widgets)
+
 def acroform(path):
     """Every field's value by full name, as qpdf reads them."""
     j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
@@ -692,6 +740,114 @@ class FormFilling(unittest.TestCase):
         wait_until(lambda: self.focus(c) is None, 30, "the option chosen")
         self.assertEqual(self.saved(c)["fruit"]["value"], "u:Cherry")
         self.assertEqual(self.dump_fields()["fruit"], "Cherry")
+
+    def test_the_arrows_choose_an_option_of_a_drop_down_that_takes_typed_text(self):
+        path = os.path.join(self.folder, "kinds.pdf")
+        one_page_form(path, KINDS)
+        self.path = path
+        c, page = self.start(path)
+        rect = KINDS["Combo_Editable"][0]
+        page.click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+        wait_until(lambda: self.focus(c) == "Combo_Editable", 30, "the drop-down's editor")
+        c.call("ui.type", {"text": "Q"})
+        wait_until(lambda: self.editor_value(c, "Combo_Editable") == "Q", 30, "the typed text")
+
+        def lit():
+            return [o["label"] for o in c.widgets(limit=100000)
+                    if o.get("role") == "Button" and o.get("label") in ("Foo", "Bar", "Qux")
+                    and o.get("focused")]
+        self.assertEqual(lit(), [], "no option stands highlighted while typing")
+        self.key(c, "ArrowDown")
+        wait_until(lambda: lit() == ["Foo"], 30, "the first option highlighted")
+        self.key(c, "ArrowDown")
+        wait_until(lambda: lit() == ["Bar"], 30, "the second option highlighted")
+        # The editor keeps the keyboard and the typed text meanwhile.
+        self.assertEqual(self.editor_value(c, "Combo_Editable"), "Q")
+        shoot_themes(c, "form-typed-choice-arrows")
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the option taken")
+        fields = self.saved(c)
+        self.assertEqual(fields["Combo_Editable"]["value"], "u:Bar")
+        self.assertEqual(self.dump_fields()["Combo_Editable"], "Bar")
+        # Its format script made the appearance; its keystroke script saw the option commit.
+        text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", path, "1"],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertIn("<Bar>", text)
+        c.call("ui.command", {"id": "tools.js_console"})
+        wait_for_one(c, "committed Bar", "Label")
+        self.assertFalse([w for w in c.widgets(limit=100000)
+                          if w.get("label", "").startswith("Error:")])
+        c.call("ui.key", {"key": "Escape"})
+        frames_drawn(c, 3)
+        # Typing after the arrows gives the value back to the typed text; Up from the editor
+        # stands on the option the text names.
+        page.click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+        wait_until(lambda: self.editor_value(c, "Combo_Editable") == "Bar", 30, "the option again")
+        self.key(c, "ArrowUp")
+        wait_until(lambda: lit() == ["Bar"], 30, "the named option highlighted")
+        self.key(c, "ArrowUp")
+        wait_until(lambda: lit() == ["Foo"], 30, "the option above")
+        self.key(c, "End")
+        c.call("ui.type", {"text": "ney"})
+        wait_until(lambda: self.editor_value(c, "Combo_Editable") == "Barney", 30, "the typing")
+        wait_until(lambda: lit() == [], 30, "the highlight gone")
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the typed text committed")
+        self.saved(c)
+        self.assertEqual(self.dump_fields()["Combo_Editable"], "Barney")
+        # Closed by Escape, the drop-down keeps the keyboard and opens on the arrows too.
+        page.click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+        wait_until(lambda: self.editor_value(c, "Combo_Editable") == "Barney", 30, "the editor")
+        self.key(c, "Escape")
+        wait_until(lambda: not c.find("Foo", "Button"), 30, "the options closed")
+        self.assertEqual(self.focus(c), "Combo_Editable")
+        self.key(c, "ArrowDown")
+        wait_until(lambda: lit() == ["Foo"], 30, "the options open on the first")
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the first option taken")
+        self.saved(c)
+        self.assertEqual(self.dump_fields()["Combo_Editable"], "Foo")
+
+    def test_a_reset_button_reaches_the_document_through_its_field(self):
+        path = os.path.join(self.folder, "reset.pdf")
+        reset_form_fixture(path)
+        self.path = path
+        c, page = self.start(path)
+
+        def inked_on_screen(rect):
+            """Dark pixels inside the widget's box on the screen (its border left out)."""
+            x0, y0, x1, y1 = page.screen_rect(rect)
+            width, _, rows = png_rgba(c.screenshot()[1])
+            return sum(1 for y in range(int(y0) + 4, int(y1) - 4)
+                       for x in range(int(x0) + 4, int(x1) - 4)
+                       if max(rows[y][4 * x:4 * x + 3]) < 100)
+        for name, text in zip(AMOUNTS, ("12", "34")):
+            r = AMOUNTS[name]
+            page.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2)
+            wait_until(lambda: self.focus(c) == name, 30, f"the {name} editor")
+            c.call("ui.type", {"text": text})
+            wait_until(lambda: self.editor_value(c, name) == text, 30, "the typed amount")
+            self.key(c, "Enter")
+            wait_until(lambda: self.focus(c) is None, 30, "the amount committed")
+        self.saved(c)
+        self.assertEqual(self.dump_fields()["montant_1"], "12")
+        self.assertEqual(self.dump_fields()["montant_2"], "34")
+        for r in AMOUNTS.values():
+            wait_until(lambda: inked_on_screen(r), 30, "the amount shown")
+        page.click((RESET_BUTTON[0] + RESET_BUTTON[2]) / 2, (RESET_BUTTON[1] + RESET_BUTTON[3]) / 2)
+        for r in AMOUNTS.values():
+            wait_until(lambda: not inked_on_screen(r), 30, "the amount emptied on the screen")
+        shoot_themes(c, "form-reset-by-script")
+        fields = self.saved(c)
+        dump = self.dump_fields()
+        for name in AMOUNTS:
+            with self.subTest(field=name):
+                self.assertIsNone(fields[name]["value"])
+                self.assertIn(dump[name], (None, ""))
+        c.call("ui.command", {"id": "tools.js_console"})
+        wait_for_one(c, "Output appears here.", "Label")
+        self.assertFalse([w for w in c.widgets(limit=100000)
+                          if w.get("label", "").startswith("Error:")])
 
     def test_the_button_picture_is_read_safely_from_the_chosen_file(self):
         env, script, log = scripted_dialogs(self.folder)

@@ -476,7 +476,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   }
   // The Fill & Sign text box over its page.
   if (interactive && view.fill_text) {
-    fill_sign::TextBoxCx box_cx{view.fill_text, doc->info, view.page_xforms,
+    fill_sign::TextBoxCx box_cx{view.fill_text, view.fill_committed, doc->info, view.page_xforms,
                                 view.doc.debug_text(), app.comment_prefs.author};
     if (auto edit = fill_sign::text_box(frame, box_cx)) body.comment_edit = std::move(edit);
   }

@@ -284,6 +284,8 @@ struct DocView {
   forms_ui::FormView form;
   // The Fill & Sign text box being typed, on its own page.
   std::optional<fill_sign::TypeBox> fill_text;
+  // The box whose edit waits in the queued slot: it opens again when that edit fails.
+  std::optional<fill_sign::TypeBox> fill_committed;
   // Added text boxes and pictures: the open box, the selected and pending item, the drag.
   content_ui::ContentView content;
 

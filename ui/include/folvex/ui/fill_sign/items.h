@@ -76,5 +76,8 @@ struct Finished {
   std::optional<std::string> refusal;
 };
 Finished finish(const TypeBox& box, std::string_view author);
+// Whether the edit is the one `finish` made of the box (its text on its page, or the change of
+// its item), so that a failed edit gives the box back only when it was the box's own.
+bool made_of(const TypeBox& box, const folvex_engine::Edit& edit);
 
 }  // namespace folvex_ui::fill_sign

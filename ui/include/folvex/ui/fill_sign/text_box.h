@@ -23,6 +23,8 @@ namespace folvex_ui::fill_sign {
 
 struct TextBoxCx {
   std::optional<TypeBox>& box;
+  // Where a box that lost the focus goes while its edit waits to be applied.
+  std::optional<TypeBox>& committed;
   const folvex_render::inspect::DocInfo& summary;
   // The pages placed on the screen this frame and where: the box shows only on its own.
   const std::vector<std::pair<std::size_t, canvas::PageXform>>& placed;
