@@ -154,10 +154,10 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
     text::draw(dl, body, row.x, row.y, fg, label);
     text::draw(dl, pct_font, row.x + width - pw, row.y + (body.size - pct_font.size) / 2,
                quarn_ui::scaled(fg, 0.7f), pct);
-    // For a reader of the window: the figure as the node's text, the bar's share as its value.
-    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Label, record.text);
-    node.text = pct;
-    node.value = w::WidgetValue{shown, 0, 1, 0};
+    // For a reader of the window: the bar's share as the label's value, the figure after it.
+    w::widgets::record_last_item(frame, w::Role::Label, record.text).value =
+        w::WidgetValue{shown, 0, 1, 0};
+    w::widgets::record_last_item(frame, w::Role::Label, pct);
     ImGui::Dummy(ImVec2(width, 6));
     // The bar with its track, fill and the sweeping gloss.
     const ImVec2 bar = ImGui::GetCursorScreenPos();

@@ -132,9 +132,10 @@ struct Shown {
 };
 
 std::optional<Shown> progress_shown(w::Frame& f) {
-  for (const auto& node : f.tree().nodes())
-    if (node.label.starts_with("Optimizing…") && node.value)
-      return Shown{node.label, node.text, node.value->value};
+  const auto& nodes = f.tree().nodes();
+  for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+    if (nodes[i].label.starts_with("Optimizing…") && nodes[i].value)
+      return Shown{nodes[i].label, nodes[i + 1].label, nodes[i].value->value};
   return std::nullopt;
 }
 
