@@ -203,9 +203,15 @@ TEST(XfaSync, AWordOfTwoFontsTypedIntoAStaticFormStaysOneWord) {
   const auto id = session.open("city.pdf", std::nullopt, buffer_of(read_text(pdf)), std::nullopt);
   ASSERT_TRUE(id);
   session.settle(*id);
-  const auto done = session.apply(
-      *id, folvex_engine::edits::FillField{"f1", {folvex_forms::FieldValue::Text{"Łódź"}}});
-  ASSERT_TRUE(done) << done.error().message();
+  // Other fields take letters of the same face first, and the file is saved between: the face
+  // the last value draws with is one the document already holds.
+  for (const auto &[name, value] :
+       {std::pair{"f2", "Żółw ✓"}, std::pair{"f3", "Świt"}, std::pair{"f1", "Łódź"}}) {
+    const auto done = session.apply(
+        *id, folvex_engine::edits::FillField{name, {folvex_forms::FieldValue::Text{value}}});
+    ASSERT_TRUE(done) << done.error().message();
+    ASSERT_TRUE(session.save_bytes(*id));
+  }
   const auto saved = session.save_bytes(*id);
   ASSERT_TRUE(saved);
   const auto out = dir / "saved.pdf";
