@@ -111,12 +111,14 @@ TEST(FieldFontFaces, AWordOfTwoFontsHasNoGapWhereTheFontChanges) {
   ASSERT_TRUE(folvex_testing::require_tool("mutool") && folvex_testing::require_tool("pdftotext"));
   // Standard faces, whose widths the readers' own substitutes share, so that where mutool puts
   // each letter is where the file puts it.
-  for (const char *font : {"Helv", "TiRo"}) {
+  for (const char *font : {"Helv", "TiRo", "Sym", "Cour"}) {
     SCOPED_TRACE(font);
     auto doc = form_doc("<< /Fields [5 0 R] /DR << /Font << /TiRo << /Type /Font /Subtype /Type1 "
                         "/BaseFont /Times-Roman /Encoding /WinAnsiEncoding >> /Helv << /Type "
                         "/Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
-                        ">> >> >> >>",
+                        ">> /Sym << /Type /Font /Subtype /Type1 /BaseFont /Symbol >> /Cour << "
+                        "/Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding "
+                        "/WinAnsiEncoding >> >> >> >>",
                         {"[5 0 R]"},
                         {{5, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (city) /Rect [72 600 "
                              "372 630] /DA (/" + std::string(font) + " 14 Tf 0 g) /P 3 0 R >>"}});
