@@ -237,7 +237,9 @@ std::vector<bool> beside_others(const std::vector<Printed> &printed) {
 // it, in reading order, that start at the same left edge in its stream. The column beside it
 // and a line across the page further on have edges of their own. A line with nothing beside it
 // also measures against the page's other such lines at its left edge and size: two short lines
-// over a table or a picture have no wider neighbour of their own.
+// over a table or a picture have no wider neighbour of their own, so it measures against every
+// line of its stream that starts no further left, table cells too: the text it stands in is at
+// least as wide as what is set within it.
 double right_edge(const std::vector<Printed> &printed, const std::vector<TextLine> &lines,
                   const std::vector<bool> &beside, std::size_t i) {
   const Printed &p = printed[i];
@@ -254,7 +256,7 @@ double right_edge(const std::vector<Printed> &printed, const std::vector<TextLin
     right = std::max(right, printed[k].box[2]);
   if (!beside[i])
     for (std::size_t k = 0; k < printed.size(); ++k)
-      if (!beside[k] && same(printed[k]) && std::fabs(printed[k].size - p.size) < 0.01)
+      if (lines[printed[k].lines.front()].stream == stream && printed[k].box[0] >= p.box[0] - slack)
         right = std::max(right, printed[k].box[2]);
   return right;
 }

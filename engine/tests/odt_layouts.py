@@ -9,7 +9,13 @@ file for LibreOffice to turn into a PDF:
            page;
   lines    short lines each a paragraph of its own with no spacing between them, a ragged-right
            paragraph of several lines, a paragraph with an italic word in it and a number with a
-           superscript footnote mark.
+           superscript footnote mark;
+  table    a ruled table with a cell spanning two columns and one spanning two rows, then two
+           short paragraphs in the default style, one under the other, and nothing wider at
+           their left edge;
+  notes    a heading and groups of short lines as an online word processor exports them (a
+           sans face at 11 points, lines 1.15 apart, no spacing), the groups parted by an empty
+           line, with a table between two of them.
 Usage: odt_layouts.py KIND OUT.odt"""
 import sys
 
@@ -28,6 +34,8 @@ STYLES = """<office:automatic-styles>
  <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>
  <style:style style:name="Mid" style:family="table-cell"><style:table-cell-properties style:vertical-align="middle" fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>
  <style:style style:name="Turn" style:family="paragraph" style:parent-style-name="Body"><style:paragraph-properties fo:break-before="column" fo:margin-bottom="0.25cm"/><style:text-properties fo:font-size="11pt"/></style:style>
+ <style:style style:name="Sans" style:family="paragraph"><style:paragraph-properties fo:margin-top="0cm" fo:margin-bottom="0cm" fo:line-height="115%"/><style:text-properties style:font-name="Liberation Sans" fo:font-family="'Liberation Sans'" fo:font-size="11pt"/></style:style>
+ <style:style style:name="SansHead" style:family="paragraph"><style:paragraph-properties fo:margin-top="0cm" fo:margin-bottom="0.2cm"/><style:text-properties fo:font-family="'Liberation Sans'" fo:font-size="16pt"/></style:style>
  <style:style style:name="Cols" style:family="section"><style:section-properties><style:columns fo:column-count="2" fo:column-gap="0.8cm"/></style:section-properties></style:style>
 </office:automatic-styles>"""
 
@@ -102,7 +110,48 @@ def lines():
     ])
 
 
-KINDS = {"spans": spans, "columns": columns, "lines": lines}
+def spanned_columns(content, columns, style="Cell"):
+    return (f'<table:table-cell table:style-name="{style}" office:value-type="string" '
+            f'table:number-columns-spanned="{columns}">{content}</table:table-cell>')
+
+
+def table():
+    grid = ('<table:table table:name="Stock"><table:table-column table:number-columns-repeated="3"/>'
+            + row(spanned_columns(p("Standard", "Stock in May"), 2), COVERED,
+                  cell(p("Standard", "Count")))
+            + row(cell(p("Standard", "Tools"), 2), cell(p("Standard", "Hammers")),
+                  cell(p("Standard", "14")))
+            + row(COVERED, cell(p("Standard", "Saws")), cell(p("Standard", "9")))
+            + row(cell(p("Standard", "Paint")), cell(p("Standard", "Tins")),
+                  cell(p("Standard", "31")))
+            + row(cell(p("Standard", "Glue")), cell(p("Standard", "Tubes")),
+                  cell(p("Standard", "6")))
+            + "</table:table>")
+    return "".join([grid, p("Standard", "Note under the table."), p("Standard", "Next paragraph.")])
+
+
+def notes():
+    grid = ('<table:table table:name="Tasks"><table:table-column table:number-columns-repeated="2"/>'
+            + row(cell(p("Sans", "Task")), cell(p("Sans", "Owner")))
+            + row(cell(p("Sans", "Book rooms")), cell(p("Sans", "Ana")))
+            + row(cell(p("Sans", "Print posters")), cell(p("Sans", "Ben")))
+            + "</table:table>")
+    return "".join([
+        p("SansHead", "Club meeting"),
+        p("Sans", "Held on Tuesday evening."),
+        p("Sans", "Twelve members came."),
+        p("Sans", ""),
+        p("Sans", "The hall is free in June."),
+        p("Sans", "Tickets cost five euros."),
+        p("Sans", ""),
+        grid,
+        p("Sans", ""),
+        p("Sans", "Next meeting in July."),
+        p("Sans", "Bring a friend."),
+    ])
+
+
+KINDS = {"spans": spans, "columns": columns, "lines": lines, "table": table, "notes": notes}
 
 
 def main(kind, out):

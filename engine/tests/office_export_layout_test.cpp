@@ -1,7 +1,8 @@
 // The office export of laid-out pages as LibreOffice reads the files back: a table whose first
 // column has cells spanning rows, two columns of running text, short separate lines beside a
 // ragged-right paragraph, marks on raised baselines, a small-faced table set by reportlab, and a
-// table ruled cell by cell with a gap column and cells spanning columns and rows.
+// table ruled cell by cell with a gap column and cells spanning columns and rows, and short
+// paragraphs under a table and between groups of short lines that nothing wider sits beside.
 // The PDFs are made by LibreOffice from OpenDocument files the tests write, and by reportlab.
 #include <gtest/gtest.h>
 
@@ -177,6 +178,21 @@ const std::vector<Layout> &layouts() {
        "",
        4,
        {{"Currency and people", 2, 1}, {"Europe", 1, 2}, {"EUR (€)", 2, 2}}},
+      // Two short lines under a table with nothing wider at their left edge: each stops short
+      // of where the other's first word would have fitted.
+      {"table",
+       words_in("Stock in May Count Tools Hammers 14 Saws 9 Paint Tins 31 Glue Tubes 6"),
+       {"Note under the table.", "Next paragraph."},
+       "",
+       3,
+       {{"Stock in May", 2, 1}, {"Tools", 1, 2}}},
+      {"notes",
+       words_in("Task Owner Book rooms Ana Print posters Ben"),
+       {"Club meeting", "Held on Tuesday evening.", "Twelve members came.",
+        "The hall is free in June.", "Tickets cost five euros.", "Next meeting in July.",
+        "Bring a friend."},
+       "",
+       2},
   };
   return all;
 }
@@ -196,7 +212,7 @@ protected:
     const TempDir &dir = *dir_;
     const std::string tests = FOLVEX_ENGINE_TESTS_DIR;
     std::vector<fs::path> odts;
-    for (const char *kind : {"spans", "columns", "lines"}) {
+    for (const char *kind : {"spans", "columns", "lines", "table", "notes"}) {
       odts.push_back(dir / (std::string(kind) + ".odt"));
       const auto made = folvex_testing::run_tool(
           {"/usr/bin/python3", tests + "/odt_layouts.py", kind, odts.back().string()}, true);

@@ -1,9 +1,11 @@
 // An XFA form's fields and datasets kept in step by the session: values another viewer left in
 // the data are taken in at opening, and a filled field reaches the data, as qpdf and xmllint
-// read the saved file.
+// read the saved file; a word of two fonts typed into a static form stays one word.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+
+#include <sstream>
 
 #include "folvex/engine/edit.h"
 #include "folvex/engine/session.h"
@@ -189,6 +191,50 @@ TEST(XfaSync, AFilledFieldReachesTheSavedDatasets) {
   again.settle(*id2);
   for (const auto &note : again.find(*id2)->info.notes)
     EXPECT_EQ(note.find(kNote), std::string::npos) << note;
+}
+
+// A word the form's standard font draws only in part, typed into a field of a static form: the
+// saved page reads as that one word, its letters side by side where the font changes.
+TEST(XfaSync, AWordOfTwoFontsTypedIntoAStaticFormStaysOneWord) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool") && folvex_testing::require_tool("pdftotext"));
+  folvex_testing::TempDir dir;
+  const auto pdf = form(dir, "city.pdf", "<f1>old</f1>");
+  Session session;
+  const auto id = session.open("city.pdf", std::nullopt, buffer_of(read_text(pdf)), std::nullopt);
+  ASSERT_TRUE(id);
+  session.settle(*id);
+  // Other fields take letters of the same face first, and the file is saved between: the face
+  // the last value draws with is one the document already holds.
+  for (const auto &[name, value] :
+       {std::pair{"f2", "Żółw ✓"}, std::pair{"f3", "Świt"}, std::pair{"f1", "Łódź"}}) {
+    const auto done = session.apply(
+        *id, folvex_engine::edits::FillField{name, {folvex_forms::FieldValue::Text{value}}});
+    ASSERT_TRUE(done) << done.error().message();
+    ASSERT_TRUE(session.save_bytes(*id));
+  }
+  const auto saved = session.save_bytes(*id);
+  ASSERT_TRUE(saved);
+  const auto out = dir / "saved.pdf";
+  folvex_testing::write_file(out, std::vector<std::uint8_t>((*saved)->begin(), (*saved)->end()));
+  const auto text = run_tool({"pdftotext", "-raw", out.string(), "-"});
+  EXPECT_NE(("\n" + text.output).find("\nŁódź\n"), std::string::npos) << text.output;
+  // mutool's characters of the field's line, each with where it starts and ends.
+  const auto stext = run_tool({"mutool", "draw", "-q", "-F", "stext", out.string(), "1"});
+  const std::string &xml = stext.output;
+  const std::size_t letter = xml.find("c=\"&#x141;\"");
+  ASSERT_NE(letter, std::string::npos) << xml;
+  const std::size_t line_end = xml.find("</line>", letter);
+  std::vector<std::pair<double, double>> spans;
+  std::size_t at = xml.rfind("<line", letter);
+  while ((at = xml.find("<char quad=\"", at + 1)) < line_end) {
+    std::istringstream quad(xml.substr(at + 12, 120));
+    double x0 = 0, y0 = 0, x1 = 0;
+    quad >> x0 >> y0 >> x1;
+    spans.emplace_back(x0, x1);
+  }
+  ASSERT_EQ(spans.size(), 4u) << xml;
+  for (std::size_t i = 1; i < spans.size(); ++i)
+    EXPECT_NEAR(spans[i].first, spans[i - 1].second, 0.3) << "letter " << i << "\n" << xml;
 }
 
 } // namespace xfa_sync_tests

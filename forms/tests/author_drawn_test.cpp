@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "authored_looks.h"
 #include "folvex/cos/writer.h"
@@ -157,6 +158,66 @@ TEST(AuthoredLooks, NewFieldsKeepTheirShapeElsewhere) {
       EXPECT_EQ(count(page, around(mx, my), dark) > 0, c.chosen) << "the chosen dot";
     else
       EXPECT_EQ(count(page, {x0 + 4, y0 + 4, x1 - 4, y1 - 4}, ink), 0) << "an empty inside";
+  }
+}
+
+} // namespace author_drawn_tests
+
+namespace author_drawn_tests {
+
+// The page's inked pixels' box: x0, y0, x1, y1 in pixels, none for a blank page.
+std::optional<std::array<int, 4>> ink_box(const folvex_testing::Rgb &picture) {
+  std::optional<std::array<int, 4>> box;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      if (!ink(picture.at(x, y)))
+        continue;
+      if (!box)
+        box = std::array<int, 4>{x, y, x, y};
+      auto &b = *box;
+      b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+    }
+  return box;
+}
+
+// An empty signature field prepared on a turned page, 180 × 36 points as the reader sees the
+// page, is drawn by another reader as its frame over exactly that box, nothing stretched into it.
+TEST(AuthoredLooks, AnEmptySignatureFieldKeepsItsBoxOnEveryTurnOfThePage) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftoppm"));
+  constexpr double W = 612, H = 792;
+  struct Case {
+    int rotate;
+    std::array<double, 4> rect;  // in page space
+    std::array<double, 4> shown; // the same box on the turned page, top-left origin
+  };
+  const std::vector<Case> cases = {
+      {0, {100, 600, 280, 636}, {100, H - 636, 280, H - 600}},
+      {90, {300, 400, 336, 580}, {400, 300, 580, 336}},
+      {180, {100, 600, 280, 636}, {W - 280, 600, W - 100, 636}},
+      {270, {300, 400, 336, 580}, {H - 580, W - 336, H - 400, W - 300}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rotate);
+    Document doc = folvex_forms_tests::form_doc("", {""}, {}, "/Rotate " + std::to_string(c.rotate));
+    const auto name = author::add_field(doc, 0, c.rect, {author::NewField::Signature{}}, {});
+    ASSERT_TRUE(name) << name.error().message();
+    folvex_testing::TempDir dir;
+    const auto page = drawn(saved(doc, dir, "turned.pdf"), true);
+    ASSERT_GT(page.width, 0);
+    const bool quarter = c.rotate % 180 != 0;
+    EXPECT_EQ(page.width, static_cast<int>((quarter ? H : W) * dpi_scale));
+    const auto box = ink_box(page);
+    ASSERT_TRUE(box);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR((*box)[i], c.shown[i] * dpi_scale, 2) << "side " << i;
+    // Inside the frame nothing is drawn.
+    int inside = 0;
+    for (int y = static_cast<int>((c.shown[1] + 4) * dpi_scale);
+         y < static_cast<int>((c.shown[3] - 4) * dpi_scale); ++y)
+      for (int x = static_cast<int>((c.shown[0] + 4) * dpi_scale);
+           x < static_cast<int>((c.shown[2] - 4) * dpi_scale); ++x)
+        inside += ink(page.at(x, y));
+    EXPECT_EQ(inside, 0);
   }
 }
 

@@ -1,6 +1,7 @@
 """Writes a PDF of image-heavy pages for the optimiser's tests: 300-ppi photographs as JPEG,
 grey and RGB images stored with Flate, a PNG with an alpha channel (a soft mask), and a line of
-text on every page. Usage: reportlab_image_pages.py OUT.pdf"""
+text on every page. Usage: reportlab_image_pages.py OUT.pdf [N]; with N, N pages of one 300-ppi
+photograph each instead."""
 import io
 import math
 import random
@@ -69,5 +70,19 @@ def main(out):
     c.save()
 
 
+def many(out, count):
+    rl_config.useA85 = 0
+    c = canvas.Canvas(out, pagesize=(612, 792))
+    for i in range(count):
+        c.setFont("Helvetica", 14)
+        c.drawString(72, 740, f"Photograph {i + 1}")
+        c.drawImage(jpeg_reader(photo(600, 450, 10 + i)), 72, 400, width=144, height=108)
+        c.showPage()
+    c.save()
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) > 2:
+        many(sys.argv[1], int(sys.argv[2]))
+    else:
+        main(sys.argv[1])

@@ -14,7 +14,10 @@ bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
     auto notice = combine_notice();
     if (!notice) {
       const auto checking = accessibility_notice();
-      if (!checking) return false;
+      if (!checking) {
+        widgets::progress_notice_gone();
+        return false;
+      }
       widgets::progress_notice(frame, theme::Tokens::get(), *checking);
       frame.request_redraw_after(widgets::progress_step);
       return true;

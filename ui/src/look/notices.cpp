@@ -106,8 +106,10 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
   const double now =
       std::floor(frame.input().time / progress_step_seconds) * progress_step_seconds;
   float target = std::isfinite(record.fraction) ? std::clamp(record.fraction, 0.0f, 1.0f) : 0.0f;
-  // Animated towards the target over 0.3 s; the first frame shows the target at once.
-  if (!memory.progress_started) {
+  // Animated towards the target over 0.3 s; the first frame shows the target at once, and so
+  // does a target below the last one: a job's share of work never goes back, so a lower one is
+  // a new job's, and the bar must not run down to it from where the last job ended.
+  if (!memory.progress_started || target < memory.progress_to) {
     memory.progress_from = memory.progress_to = target;
     memory.progress_since = now;
     memory.progress_started = true;
@@ -140,8 +142,9 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
     // The row: text on the left, the percentage at the right end.
     const theme::FontId body = theme::body_font;
     const theme::FontId pct_font = theme::medium(12);
+    // The figure is the job's own share of work done; only the bar moves towards it.
     char pct[8];
-    std::snprintf(pct, sizeof pct, "%d%%", static_cast<int>(std::lround(shown * 100)));
+    std::snprintf(pct, sizeof pct, "%d%%", static_cast<int>(std::lround(target * 100)));
     const ImVec2 row = ImGui::GetCursorScreenPos();
     const float row_h = std::max(body.size, pct_font.size) + 2;
     ImGui::Dummy(ImVec2(width, row_h));
@@ -151,7 +154,10 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
     text::draw(dl, body, row.x, row.y, fg, label);
     text::draw(dl, pct_font, row.x + width - pw, row.y + (body.size - pct_font.size) / 2,
                quarn_ui::scaled(fg, 0.7f), pct);
-    w::widgets::record_last_item(frame, w::Role::Label, record.text);
+    // For a reader of the window: the bar's share as the label's value, the figure after it.
+    w::widgets::record_last_item(frame, w::Role::Label, record.text).value =
+        w::WidgetValue{shown, 0, 1, 0};
+    w::widgets::record_last_item(frame, w::Role::Label, pct);
     ImGui::Dummy(ImVec2(width, 6));
     // The bar with its track, fill and the sweeping gloss.
     const ImVec2 bar = ImGui::GetCursorScreenPos();
@@ -190,6 +196,11 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
   ImGui::PopStyleColor(2);
   frame.request_redraw_after(progress_step);
   return cancelled;
+}
+
+void progress_notice_gone() {
+  if (ImGuiContext* gui = ImGui::GetCurrentContext())
+    theme::detail::memory_of(gui).progress_started = false;
 }
 
 }  // namespace folvex_ui::widgets

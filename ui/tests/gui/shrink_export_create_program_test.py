@@ -97,6 +97,17 @@ class Case(unittest.TestCase):
         return path
 
 
+def progress_figure(c):
+    """The percentage the optimiser's progress overlay shows (the label after its text), or None."""
+    widgets = c.widgets(limit=100000)
+    for i, w in enumerate(widgets[:-1]):
+        if w.get("label", "").startswith("Optimizing\u2026"):
+            figure = widgets[i + 1].get("label", "")
+            if figure.endswith("%"):
+                return int(figure[:-1])
+    return None
+
+
 class Shrinking(Case):
     def test_reduce_file_size_saves_a_smaller_copy(self):
         source = self.photos()
@@ -133,7 +144,19 @@ class Shrinking(Case):
         self.open(c, wrapped)
         out = self.path("wrapped (reduced).pdf")
         answer_next_dialog(self.script, [out])
+        # The second run is held again: its overlay starts at 0 %, not where the first ended,
+        # and its figure only rises.
+        os.remove(release)
         c.call("ui.command", {"id": "optimize.reduce"})
+        wait_until(lambda: progress_figure(c) is not None, 60, "the second overlay")
+        figures = [progress_figure(c)]
+        self.assertEqual(figures[0], 0)
+        open(release, "w").close()
+        while not notice(c).startswith(f"Saved {out}"):
+            figure = progress_figure(c)
+            if figure is not None:
+                figures.append(figure)
+        self.assertEqual(figures, sorted(figures))
         wait_until(lambda: notice(c).startswith(f"Saved {out}"), 120, "the saved copy")
         shots(c, "optimize-wrapped-jpeg")
         listed = subprocess.run(["pdfimages", "-list", out], capture_output=True, text=True,

@@ -11,6 +11,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "../support/app_test_support.h"
+#include "../support/frame_test_support.h"
 #include "../support/picker_test_support.h"
 
 namespace {
@@ -19,13 +20,15 @@ namespace fs = std::filesystem;
 using namespace folvex_ui_tests;
 using folvex_ui::optimize_ui::OptimizeProgress;
 
-// The optimiser tests' image-heavy pages: 300-ppi photographs and Flate images.
-fs::path image_pages(const folvex_testing::TempDir& dir) {
+// The optimiser tests' image-heavy pages: 300-ppi photographs and Flate images; with a count,
+// that many pages of one photograph each.
+fs::path image_pages(const folvex_testing::TempDir& dir, std::optional<int> photographs = {}) {
   const fs::path made = dir / "photos.pdf";
-  const auto run = folvex_testing::run_tool(
-      {"/usr/bin/python3", (fs::path(FOLVEX_OPTIMIZE_TESTS_DIR) / "reportlab_image_pages.py").string(),
-       made.string()},
-      true);
+  std::vector<std::string> command = {
+      "/usr/bin/python3", (fs::path(FOLVEX_OPTIMIZE_TESTS_DIR) / "reportlab_image_pages.py").string(),
+      made.string()};
+  if (photographs) command.push_back(std::to_string(*photographs));
+  const auto run = folvex_testing::run_tool(command, true);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   return made;
 }
@@ -120,6 +123,65 @@ TEST(OptimizeJob, ReduceFileSizeSavesASmallerCheckedCopyAndLeavesTheTabAlone) {
   ASSERT_TRUE(record);
   EXPECT_FALSE(record->unsaved);
   EXPECT_EQ(record->bytes->size(), before);
+}
+
+// What the progress notice showed in one frame: its percentage and the bar's filled share.
+struct Shown {
+  std::string text, percent;
+  double bar = 0;
+};
+
+std::optional<Shown> progress_shown(w::Frame& f) {
+  const auto& nodes = f.tree().nodes();
+  for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+    if (nodes[i].label.starts_with("Optimizing…") && nodes[i].value)
+      return Shown{nodes[i].label, nodes[i + 1].label, nodes[i].value->value};
+  return std::nullopt;
+}
+
+// Reduce file size over 24 large pictures, twice in a row: each run's figure and bar start at
+// nothing and only grow, whatever the run before them ended at.
+TEST(OptimizeJob, EachRunsProgressStartsAtNoughtAndNeverGoesBack) {
+  folvex_testing::TempDir dir;
+  const fs::path input = image_pages(dir, 24);
+  FrameHarness h({1000, 700});
+  h.start();
+  h.open(input);
+  auto dialogs = hand_dialogs(h.app);
+  double clock = 1;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    std::vector<Shown> seen;
+    // Each frame a tenth of a second after the last, so that the bar moves as on screen.
+    const auto record = [&](w::Frame& f) {
+      if (auto shown = progress_shown(f)) seen.push_back(*shown);
+      h.gui.set_time(clock += 0.1);
+    };
+    {
+      HeldJobs held;  // the job waits at its first report until the first frame has drawn it
+      h.app.reduce_file_size();
+      ASSERT_TRUE(h.app.optimization) << toast_text(h.app);
+      h.frame(record);
+    }
+    while (h.app.optimization) h.frame(record);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().percent, "0%");
+    EXPECT_EQ(seen.front().bar, 0);
+    int images = 0;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+      SCOPED_TRACE(seen[i].text + " · " + seen[i].percent);
+      EXPECT_GE(std::stoi(seen[i].percent), std::stoi(seen[i - 1].percent));
+      EXPECT_GE(seen[i].bar, seen[i - 1].bar);
+      EXPECT_LE(seen[i].bar * 100, std::stoi(seen[i].percent) + 0.5);
+      images += seen[i].text.ends_with(" of 24");
+    }
+    EXPECT_GT(images, 0);
+    ASSERT_TRUE(dialogs->wait_asked(static_cast<std::size_t>(run) + 1)) << toast_text(h.app);
+    dialogs->answer_paths({dir / ("run " + std::to_string(run) + ".pdf")});
+    ASSERT_TRUE(settle(h.app));
+    ASSERT_TRUE(fs::exists(dir / ("run " + std::to_string(run) + ".pdf"))) << toast_text(h.app);
+    h.frame();
+  }
 }
 
 TEST(OptimizeJob, ThePresetSavesNothingWhenTheFileCannotGetSmaller) {

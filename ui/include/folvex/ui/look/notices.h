@@ -33,8 +33,11 @@ struct ProgressRecord {
 // shell's progress notice is on screen this frame (the toast then sits above it).
 void toast(Frame& frame, std::optional<ToastSlot>& slot, bool progress_present);
 
-// Draws the progress notice; true when Cancel was clicked this frame.
+// Draws the progress notice; true when Cancel was clicked this frame. Its label's value is the
+// bar's filled share, and the percentage it shows is a label of its own after it.
 bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRecord& record);
+// No progress notice this frame: the next one's bar starts from its own value.
+void progress_notice_gone();
 
 // The last height the progress notice stored (points; 0 before any).
 float notice_height();
