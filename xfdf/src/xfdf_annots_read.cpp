@@ -237,6 +237,7 @@ std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc
     auto dict = annot_from_xml(element, subtype->pdf, page);
     if (!dict)
       continue;
+    read_attached_file(doc, element, *dict);
     auto placed = placer.place(page, std::move(*dict));
     if (!placed)
       return cos_error(placed.error());
