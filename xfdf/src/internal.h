@@ -63,6 +63,8 @@ inline const folvex_cos::object::Dict *dict_of(const folvex_cos::object::Object 
 
 // The pieces of the text between separators; empty pieces count.
 std::vector<std::string_view> split_at(std::string_view text, std::string_view separator);
+// The text with its ASCII capital letters made small.
+std::string ascii_lower(std::string_view text);
 // The text of an entry: a string's text decoding or a name as text; none for other values.
 std::optional<std::string> text_entry(const folvex_cos::document::Document &doc,
                                       const folvex_cos::object::Dict &dict, std::string_view key);

@@ -2,8 +2,11 @@
 // <data> child, hex-encoded and unfiltered, with their MIME type and length.
 #include <fmt/format.h>
 
+#include <cctype>
 #include <charconv>
 
+#include "folvex/annot/lists.h"
+#include "folvex/filters/filters.h"
 #include "internal.h"
 
 namespace folvex_xfdf::detail {
@@ -35,51 +38,23 @@ bool usable_mime(std::string_view mime) {
   return true;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // The bytes of hex text with white space between digits; none for anything else, an odd digit
 // count or more than the limit. The size is known before anything is decoded.
 std::optional<Buffer> from_hex(std::string_view text) {
   std::uint64_t digits = 0;
   for (const char c : text) {
-    if (hex_digit(c) >= 0)
+    if (std::isxdigit(static_cast<unsigned char>(c)))
       ++digits;
     else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
       return std::nullopt;
   }
   if (digits % 2 != 0 || digits / 2 > max_attached_file_bytes)
     return std::nullopt;
-  Buffer out;
-  out.reserve(digits / 2);
-  int high = -1;
-  for (const char c : text) {
-    const int d = hex_digit(c);
-    if (d < 0)
-      continue;
-    if (high < 0) {
-      high = d;
-      continue;
-    }
-    out.push_back(static_cast<std::uint8_t>(high * 16 + d));
-    high = -1;
-  }
-  return out;
+  auto decoded = folvex_filters::ascii_hex::decode(
+      {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()}, max_attached_file_bytes);
+  if (!decoded)
+    return std::nullopt;
+  return std::move(*decoded);
 }
 
 std::optional<std::uint64_t> decimal(std::string_view text) {
@@ -92,7 +67,8 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
 
 // The file's bytes as the <data> element holds them.
 std::optional<Buffer> data_of(const folvex_platform::xml::Node &data) {
-  if (const std::string *encoding = data.attribute("encoding"); encoding && lower(*encoding) != "hex")
+  const std::string *encoding = data.attribute("encoding");
+  if (encoding && ascii_lower(*encoding) != "hex")
     return std::nullopt;
   auto bytes = from_hex(data.first_text());
   if (!bytes)
@@ -101,15 +77,12 @@ std::optional<Buffer> data_of(const folvex_platform::xml::Node &data) {
     if (decimal(*length) != std::optional<std::uint64_t>(bytes->size()))
       return std::nullopt;
   const std::string *mode = data.attribute("mode");
-  if (!mode || lower(*mode) == "raw")
+  if (!mode || ascii_lower(*mode) == "raw")
     return bytes;
   const std::string *filter = data.attribute("filter");
-  if (lower(*mode) != "filtered" || !filter || *filter != "FlateDecode")
+  if (ascii_lower(*mode) != "filtered" || !filter || *filter != "FlateDecode")
     return std::nullopt;
-  Dict dict;
-  dict.set("Filter", Object::name("FlateDecode"));
-  auto decoded = Stream::from_raw(std::move(dict), std::move(*bytes))
-                     .decoded_strict_within(max_attached_file_bytes);
+  auto decoded = folvex_filters::flate::decode(*bytes, {}, max_attached_file_bytes);
   if (!decoded)
     return std::nullopt;
   return std::move(*decoded);
@@ -143,8 +116,8 @@ void write_attached_file(const folvex_cos::document::Document &doc, const Dict &
     return;
   std::string mime(unknown_type);
   if (const auto subtype = stream->dict.name("Subtype"))
-    if (const std::string text = lossy_text({reinterpret_cast<const std::uint8_t *>(subtype->data()),
-                                             subtype->size()});
+    if (const std::string text =
+            lossy_text({reinterpret_cast<const std::uint8_t *>(subtype->data()), subtype->size()});
         usable_mime(text))
       mime = text;
   children += fmt::format("<data MIME=\"{}\" encoding=\"hex\" length=\"{}\" mode=\"raw\">", mime,
@@ -168,23 +141,12 @@ void read_attached_file(folvex_cos::document::Document &doc,
     return;
   const std::string *file = element.attribute("file");
   const std::string name = file && !file->empty() ? *file : std::string("attachment");
-  Dict params;
-  params.set("Size", Object(static_cast<std::int64_t>(bytes->size())));
-  Dict embedded;
-  embedded.set("Type", Object::name("EmbeddedFile"));
-  if (const std::string *mime = data->attribute("MIME"); mime && usable_mime(*mime))
-    embedded.set("Subtype", Object::name(*mime));
-  embedded.set("Params", Object(std::move(params)));
-  const ObjRef stream = doc.add(Object(Stream::flate(std::move(embedded), *bytes)));
-  Dict ef;
-  ef.set("F", Object(stream));
-  ef.set("UF", Object(stream));
-  Dict spec;
-  spec.set("Type", Object::name("Filespec"));
-  spec.set("F", Object(PdfString::text(name)));
-  spec.set("UF", Object(PdfString::text(name)));
-  spec.set("EF", Object(std::move(ef)));
-  annotation.set("FS", Object(doc.add(Object(std::move(spec)))));
+  const std::string *mime = data->attribute("MIME");
+  annotation.set(
+      "FS", Object(folvex_annot::attached_file(
+                doc, name, *bytes,
+                mime && usable_mime(*mime) ? std::optional<std::string_view>(*mime) : std::nullopt,
+                std::nullopt)));
 }
 
 } // namespace folvex_xfdf::detail
