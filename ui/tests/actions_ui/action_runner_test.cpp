@@ -1,7 +1,8 @@
 // The action runner over real files: results beside the untouched inputs under numbered names,
 // checked by qpdf and pdftotext; a signed input written as an update; each kind of failure in
 // the report; a refused edit reported; every action over signed files of several shapes, checked
-// by pdfsig; and the window's road through the two file dialogs.
+// by pdfsig; Prepare for Distribution drawing the comments it flattens, read by qpdf and mutool;
+// and the window's road through the two file dialogs.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
