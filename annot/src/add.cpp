@@ -206,24 +206,7 @@ std::expected<ObjRef, AnnotError> embed_file(Document &doc, const s::FileAttachm
   if (name.empty())
     return std::unexpected(AnnotError::invalid("the attached file needs a name"));
   static const folvex_cos::bytes::Buffer no_bytes;
-  const auto &data = file.data ? *file.data : no_bytes;
-  Dict params;
-  params.set("Size", Object(static_cast<std::int64_t>(data.size())));
-  if (meta.date)
-    params.set("ModDate", Object::string(*meta.date));
-  Dict embedded;
-  embedded.set("Type", Object::name("EmbeddedFile"));
-  embedded.set("Params", Object(std::move(params)));
-  const ObjRef stream = doc.add(Object(Stream::flate(std::move(embedded), data)));
-  Dict ef;
-  ef.set("F", Object(stream));
-  ef.set("UF", Object(stream));
-  Dict spec;
-  spec.set("Type", Object::name("Filespec"));
-  spec.set("F", Object(PdfString::text(name)));
-  spec.set("UF", Object(PdfString::text(name)));
-  spec.set("EF", Object(std::move(ef)));
-  return doc.add(Object(std::move(spec)));
+  return attached_file(doc, name, file.data ? *file.data : no_bytes, std::nullopt, meta.date);
 }
 
 std::expected<void, AnnotError> shape_keys(Dict &d, const Context &cx) {

@@ -86,8 +86,8 @@ std::expected<void, AnnotError> delete_annotation(Document &doc, std::size_t pag
 std::expected<std::size_t, AnnotError>
 add_text_replacement(Document &doc, std::size_t page, const std::vector<s::Quad> &quads,
                      std::string_view replacement, std::string_view author,
-                     const MarkStyle &strike, const MarkStyle &caret, const Meta &meta,
-                     std::string_view strike_contents) {
+                     const MarkStyle &strike, const MarkStyle &caret, const Meta &strike_meta,
+                     const Meta &caret_meta, std::string_view strike_contents) {
   if (quads.empty())
     return std::unexpected(AnnotError::invalid("select the text to replace first"));
   const auto request = [&](Shape shape, const MarkStyle &style, std::string_view contents) {
@@ -111,7 +111,8 @@ add_text_replacement(Document &doc, std::size_t page, const std::vector<s::Quad>
     return edit->annot;
   };
 
-  const auto struck = add_annotation(doc, request({s::Markup{2, quads}}, strike, strike_contents), meta);
+  const auto struck = add_annotation(doc, request({s::Markup{2, quads}}, strike, strike_contents),
+                                     strike_meta);
   if (!struck)
     return std::unexpected(struck.error());
   const auto strike_ref =
@@ -128,7 +129,7 @@ add_text_replacement(Document &doc, std::size_t page, const std::vector<s::Quad>
   }
   const double size = std::clamp(0.6 * (top - bottom), 4.0, 24.0);
   const s::Corners mark{right - size / 2, bottom - 0.6 * size, right + size / 2, bottom + 0.4 * size};
-  const auto inserted = add_annotation(doc, request({s::Caret{mark}}, caret, replacement), meta);
+  const auto inserted = add_annotation(doc, request({s::Caret{mark}}, caret, replacement), caret_meta);
   if (!inserted)
     return std::unexpected(inserted.error());
   const auto grouped = amend(*inserted, [&](Dict &d) {

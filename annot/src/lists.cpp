@@ -115,6 +115,32 @@ std::expected<void, AnnotError> set_locked(Document &doc, std::size_t page, std:
   return {};
 }
 
+folvex_cos::object::ObjRef attached_file(Document &doc, std::string_view name,
+                                         std::span<const std::uint8_t> data,
+                                         std::optional<std::string_view> mime,
+                                         const std::optional<std::string> &date) {
+  Dict params;
+  params.set("Size", Object(static_cast<std::int64_t>(data.size())));
+  if (date)
+    params.set("ModDate", Object::string(*date));
+  Dict embedded;
+  embedded.set("Type", Object::name("EmbeddedFile"));
+  if (mime)
+    embedded.set("Subtype", Object::name(*mime));
+  embedded.set("Params", Object(std::move(params)));
+  const ObjRef stream =
+      doc.add(Object(folvex_cos::object::Stream::flate(std::move(embedded), data)));
+  Dict ef;
+  ef.set("F", Object(stream));
+  ef.set("UF", Object(stream));
+  Dict spec;
+  spec.set("Type", Object::name("Filespec"));
+  spec.set("F", Object(folvex_cos::object::PdfString::text(name)));
+  spec.set("UF", Object(folvex_cos::object::PdfString::text(name)));
+  spec.set("EF", Object(std::move(ef)));
+  return doc.add(Object(std::move(spec)));
+}
+
 void touch(Dict &dict, const Meta &meta) {
   if (meta.date)
     dict.set("M", Object::string(*meta.date));

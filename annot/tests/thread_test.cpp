@@ -13,6 +13,7 @@ using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
 const folvex_annot::Meta thread_meta{"id", "D:2024"};
+const folvex_annot::Meta caret_meta{"id-caret", "D:2024"};
 
 folvex_cos::object::Dict entry_dict(const folvex_cos::document::Document &doc, std::size_t i) {
   return folvex_annot::annot_dict(doc, *folvex_annot::annots(doc, {3, 0}).at(i).as_ref());
@@ -62,7 +63,8 @@ TEST(Threads, TextReplacementGroupsACaretWithTheStrikeOut) {
   const std::vector<folvex_annot::shapes::Quad> quads = {{10, 212, 400, 212, 10, 200, 400, 200},
                                                          {10, 112, 300, 112, 10, 100, 300, 100}};
   const auto index =
-      folvex_annot::add_text_replacement(doc, 0, quads, "new", "Ann", {}, {}, thread_meta);
+      folvex_annot::add_text_replacement(doc, 0, quads, "new", "Ann", {}, {}, thread_meta,
+                                         caret_meta);
   ASSERT_TRUE(index) << index.error().message();
   EXPECT_EQ(*index, 0u);
   const auto strike = entry_dict(doc, 0);
@@ -73,15 +75,18 @@ TEST(Threads, TextReplacementGroupsACaretWithTheStrikeOut) {
   EXPECT_EQ(caret.get("Subj")->as_string()->to_text(), "Replace Text");
   EXPECT_EQ(caret.get("Contents")->as_string()->to_text(), "new");
   EXPECT_EQ(*caret.get("IRT"), folvex_annot::annots(doc, {3, 0})[0]);
+  // Each of the pair has its own name.
+  EXPECT_EQ(strike.get("NM")->as_string()->to_text(), "id");
+  EXPECT_EQ(caret.get("NM")->as_string()->to_text(), "id-caret");
   // The caret's size is held to 4 … 24.
   const auto tall = folvex_annot::add_text_replacement(doc, 0, {{0, 50, 10, 50, 0, 0, 10, 0}}, "t",
-                                                       "", {}, {}, thread_meta);
+                                                       "", {}, {}, thread_meta, caret_meta);
   ASSERT_TRUE(tall);
   const auto box = *folvex_annot::number_array_of(entry_dict(doc, 3), "Rect");
   const double want[] = {-2, -14.4, 22, 9.6};
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(box[i], want[i], 1e-9);
-  EXPECT_EQ(folvex_annot::add_text_replacement(doc, 0, {}, "t", "", {}, {}, thread_meta)
+  EXPECT_EQ(folvex_annot::add_text_replacement(doc, 0, {}, "t", "", {}, {}, thread_meta, caret_meta)
                 .error()
                 .message(),
             "select the text to replace first");

@@ -1,4 +1,5 @@
 // Action steps, the built-in actions and one step carried out on an open document.
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -53,11 +54,17 @@ std::string_view edit_step_name(K kind) {
   }
 }
 
-std::optional<Edit> step_edit(const Step &step, const PageList &pages) {
+std::optional<Edit> step_edit(const Step &step, const PageList &pages,
+                              std::span<const Step> following) {
   switch (step.kind) {
-  case K::RemoveHiddenInformation:
+  case K::RemoveHiddenInformation: {
+    // Comments a later step flattens are its to draw: removed here, they would never show.
+    const bool flattened = std::ranges::any_of(
+        following, [](const Step &later) { return later.kind == K::FlattenComments; });
     return Edit(edits::RemoveHiddenInformation{{folvex_redact::sanitize::all_kinds.begin(),
-                                                folvex_redact::sanitize::all_kinds.end()}});
+                                                folvex_redact::sanitize::all_kinds.end()},
+                                               {.drawn_comments = flattened}});
+  }
   case K::Sanitize:
     return Edit(edits::SanitizeDocument{});
   case K::FlattenComments:
@@ -162,11 +169,12 @@ void set_reopen_hook_for_testing(ReopenHook hook) { reopen_hook.store(hook); }
 
 std::expected<std::optional<DocId>, EditError> apply_step(Session &session, DocId id,
                                                           const Step &step,
-                                                          std::vector<std::string> &log) {
+                                                          std::vector<std::string> &log,
+                                                          std::span<const Step> following) {
   PageList pages;
   if (const Document *record = session.find_summarised(id))
     for (std::uint64_t i = 0; i < record->info.pages.size(); ++i) pages.push_back(i);
-  std::optional<Edit> edit = step_edit(step, pages);
+  std::optional<Edit> edit = step_edit(step, pages, following);
   // The steps that draw pages or read the file as it stands need its update joined.
   if (!edit)
     session.settle(id);

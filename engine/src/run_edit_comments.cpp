@@ -110,9 +110,11 @@ std::expected<void, EditError> comments(CosDocument &doc, const Edit &edit, Edit
   }
   case EditKind::ReplaceText: {
     const auto &e = std::get<ReplaceText>(edit.value);
+    const folvex_annot::Meta strike = ctx.meta();
+    const folvex_annot::Meta caret = ctx.meta();
     return done(folvex_annot::add_text_replacement(doc, e.page, e.quads, e.replacement, e.author,
                                                    e.strike_appearance, e.insert_appearance,
-                                                   ctx.meta(), e.strike_contents));
+                                                   strike, caret, e.strike_contents));
   }
   case EditKind::SetCheckmark: {
     const auto &e = std::get<SetCheckmark>(edit.value);

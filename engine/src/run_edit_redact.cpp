@@ -32,7 +32,7 @@ std::expected<void, EditError> redaction(folvex_cos::document::Document &doc, co
     return {};
   }
   if (const auto *e = std::get_if<edits::RemoveHiddenInformation>(&edit.value)) {
-    if (auto done = folvex_redact::sanitize::remove_hidden(doc, e->kinds); !done)
+    if (auto done = folvex_redact::sanitize::remove_hidden(doc, e->kinds, e->leave); !done)
       return std::unexpected(redact_error(done.error()));
     return {};
   }

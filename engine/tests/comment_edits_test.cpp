@@ -4,6 +4,7 @@
 // edit gives back the input's bytes.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,17 @@ void check_saved(Session &session, DocId id, const folvex_cos::bytes::SharedBuff
   EXPECT_NE(report.find("\"/QvFillSign\": true"), std::string::npos);
   EXPECT_NE(report.find("\"/IT\": \"/StrikeOutTextEdit\""), std::string::npos);
   EXPECT_NE(report.find("\"/Name\": \"/Help\""), std::string::npos);
+  // Every comment made has a name of its own, the caret and the strike-out of a replacement too.
+  std::set<std::string> names;
+  std::size_t named = 0;
+  const std::string key = "\"/NM\": \"";
+  for (std::size_t at = report.find(key); at != std::string::npos; at = report.find(key, at + 1)) {
+    const std::size_t from = at + key.size();
+    names.insert(report.substr(from, report.find('"', from) - from));
+    ++named;
+  }
+  EXPECT_GE(named, 10u);
+  EXPECT_EQ(names.size(), named) << "two comments share a name";
 
   // The thread is in the summary: replies name their parent, the status reply its state.
   const auto &records = session.find(id)->info.annotations;

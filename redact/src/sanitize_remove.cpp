@@ -5,6 +5,7 @@
 #include <numeric>
 #include <set>
 
+#include "folvex/annot/lists.h"
 #include "folvex/edit/flatten.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
@@ -28,6 +29,7 @@ using folvex_cos::object::ObjRef;
 struct Chosen {
   std::span<const Hidden> kinds;
   const Report &counts;
+  Leave leave;
 
   bool has(Hidden kind) const { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); }
   std::size_t count(Hidden kind) const {
@@ -71,11 +73,25 @@ std::expected<void, RedactError> flatten_fields(Document &document, ObjRef catal
   return {};
 }
 
-// Whether an annotation of the subtype goes with the chosen kinds. Widgets still on a page after
-// flattening are hidden, have no appearance, or are not drawn: their values would stay behind.
-bool removed_kind(const Chosen &chosen, std::string_view subtype) {
+// Whether flattening comments draws the annotation into its page: a comment (multimedia is not
+// one) that is not hidden.
+bool drawn_by_flattening(const Document &document, const Dict &annotation) {
+  if (!folvex_annot::is_comment_subtype(parts::subtype(annotation)))
+    return false;
+  const Object *flags = annotation.get("F");
+  if (flags == nullptr)
+    return true;
+  const auto value = document.resolve(*flags)->as_int();
+  return !value || (static_cast<std::uint64_t>(*value) & folvex_edit::flatten::hidden_flags) == 0;
+}
+
+// Whether the annotation goes with the chosen kinds. Widgets still on a page after flattening
+// are hidden, have no appearance, or are not drawn: their values would stay behind.
+bool removed_kind(const Document &document, const Chosen &chosen, const Dict &annotation) {
+  const std::string_view subtype = parts::subtype(annotation);
   if (!parts::excluded(subtype))
-    return chosen.has(Hidden::Comments);
+    return chosen.has(Hidden::Comments) &&
+           !(chosen.leave.drawn_comments && drawn_by_flattening(document, annotation));
   if (subtype == "FileAttachment")
     return chosen.has(Hidden::FileAttachments);
   if (subtype == "Link")
@@ -109,7 +125,7 @@ std::expected<void, RedactError> clean_page(Document &document, ObjRef page, con
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto resolved = document.resolve(entries[i]);
     const Dict *annotation = resolved->dict_or_stream_dict();
-    if (annotation == nullptr || !removed_kind(chosen, parts::subtype(*annotation)))
+    if (annotation == nullptr || !removed_kind(document, chosen, *annotation))
       continue;
     drop[i] = true;
     if (const auto r = entries[i].as_ref())
@@ -254,9 +270,9 @@ void before_page_step_for_testing(std::function<void(Document &)> hook) {
 }
 
 std::expected<Report, RedactError> remove_hidden(Document &document,
-                                                 std::span<const Hidden> kinds) {
+                                                 std::span<const Hidden> kinds, Leave leave) {
   const Report counts = scan(document);
-  const Chosen chosen{kinds, counts};
+  const Chosen chosen{kinds, counts, leave};
   const auto cat = catalog(document);
   if (!cat ||
       std::none_of(kinds.begin(), kinds.end(), [&](Hidden k) { return chosen.count(k) != 0; }))

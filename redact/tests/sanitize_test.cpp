@@ -217,6 +217,33 @@ TEST(Sanitize, DirectAnnotationsGoLikeReferencedOnes) {
   EXPECT_FALSE((*annots)[1].as_dict()->contains("A"));
 }
 
+// Left for a flattening that follows: the comments it draws stay with their pop-ups; a hidden
+// comment and multimedia, which it would not draw, go.
+TEST(Sanitize, CommentsLeftToAFlatteningAreOnlyThoseItDraws) {
+  Document doc = folvex_testing::form_document(
+      "", {"[5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R]"},
+      {{5, "<< /Subtype /Highlight /Rect [0 0 5 5] /F 4 >>"},
+       {6, "<< /Subtype /Text /Rect [0 0 5 5] /Popup 7 0 R >>"},
+       {7, "<< /Subtype /Popup /Rect [0 0 5 5] /Parent 6 0 R >>"},
+       {8, "<< /Subtype /Square /Rect [0 0 5 5] /F 2 >>"},
+       {9, "<< /Subtype /Screen /Rect [0 0 5 5] >>"},
+       {10, "<< /Subtype /Link /Rect [0 0 5 5] >>"}});
+  const auto report = remove_hidden(doc, all_kinds, Leave{.drawn_comments = true});
+  ASSERT_TRUE(report) << report.error().message();
+  const auto page = doc.get(3);
+  const auto *annots = page->as_dict()->get("Annots")->as_array();
+  ASSERT_NE(annots, nullptr);
+  std::vector<std::uint32_t> kept;
+  for (const auto &entry : *annots) kept.push_back(entry.as_ref()->num);
+  EXPECT_EQ(kept, (std::vector<std::uint32_t>{5, 6, 7}));
+  // Without it every comment goes.
+  Document plain = folvex_testing::form_document(
+      "", {"[5 0 R 6 0 R]"},
+      {{5, "<< /Subtype /Highlight /Rect [0 0 5 5] >>"}, {6, "<< /Subtype /Square /Rect [0 0 5 5] >>"}});
+  ASSERT_TRUE(remove_hidden(plain, all_kinds));
+  EXPECT_FALSE(plain.get(3)->as_dict()->contains("Annots"));
+}
+
 TEST(Sanitize, DestinationOpenActionAndOtherPageModesStay) {
   Document doc = open_objects(
       {{1, "<< /Type /Catalog /Pages 2 0 R /OpenAction [3 0 R /Fit] /PageMode /UseThumbs"

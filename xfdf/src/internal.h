@@ -63,6 +63,8 @@ inline const folvex_cos::object::Dict *dict_of(const folvex_cos::object::Object 
 
 // The pieces of the text between separators; empty pieces count.
 std::vector<std::string_view> split_at(std::string_view text, std::string_view separator);
+// The text with its ASCII capital letters made small.
+std::string ascii_lower(std::string_view text);
 // The text of an entry: a string's text decoding or a name as text; none for other values.
 std::optional<std::string> text_entry(const folvex_cos::document::Document &doc,
                                       const folvex_cos::object::Dict &dict, std::string_view key);
@@ -106,6 +108,16 @@ private:
   folvex_cos::document::Document &doc_;
   std::map<std::uint32_t, PageList> pages_;
 };
+
+// The file a comment carries (its /FS), as XFDF writes it: the "file" attribute with the file's
+// name and a <data> child with its bytes in hex. Nothing when the comment has no /FS.
+void write_attached_file(const folvex_cos::document::Document &doc, const Dict &annotation,
+                         std::string &attributes, std::string &children);
+// Embeds the file of an XFDF comment element's <data> child (with its "file" name) and sets the
+// annotation's /FS to it. Data that is not hex, does not match its stated length, is filtered
+// other than by FlateDecode or exceeds max_attached_file_bytes is left out.
+void read_attached_file(folvex_cos::document::Document &doc,
+                        const folvex_platform::xml::Node &element, Dict &annotation);
 
 // The FDF and XFDF stages of import.
 std::expected<Report, DataError> import_fdf(folvex_cos::document::Document &doc,

@@ -62,6 +62,14 @@ std::vector<std::string_view> split_at(std::string_view text, std::string_view s
   }
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::optional<std::string> text_entry(const folvex_cos::document::Document &doc, const Dict &dict,
                                       std::string_view key) {
   const Object *value = dict.get(key);

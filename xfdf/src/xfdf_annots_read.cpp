@@ -14,14 +14,6 @@ namespace {
 
 using folvex_platform::xml::Node;
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string_view trimmed(std::string_view t) {
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
     t.remove_prefix(1);
@@ -52,7 +44,7 @@ std::int64_t flags_of(const std::string *text) {
     return 4; // a comment without flags prints
   std::int64_t flags = 0;
   for (const std::string_view piece : detail::split_at(*text, ",")) {
-    const std::string word = ascii_lower(trimmed(piece));
+    const std::string word = detail::ascii_lower(trimmed(piece));
     for (const auto &[name, bit] : detail::flag_words)
       if (word == name)
         flags |= bit;
@@ -170,7 +162,7 @@ std::optional<Dict> annot_from_xml(const Node &element, std::string_view subtype
     if (const std::string *text = element.attribute(detail::text_attributes[i].first))
       dict.set(detail::text_attributes[i].second, Object(PdfString::text(*text)));
   if (const std::string *rt = element.attribute("replyType"))
-    dict.set("RT", Object::name(ascii_lower(*rt) == "group" ? "Group" : "R"));
+    dict.set("RT", Object::name(detail::ascii_lower(*rt) == "group" ? "Group" : "R"));
   if (const std::string *icon = element.attribute("icon"))
     dict.set("Name", Object::name(*icon));
   dict.set("F", Object(flags_of(element.attribute("flags"))));
@@ -237,6 +229,7 @@ std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc
     auto dict = annot_from_xml(element, subtype->pdf, page);
     if (!dict)
       continue;
+    read_attached_file(doc, element, *dict);
     auto placed = placer.place(page, std::move(*dict));
     if (!placed)
       return cos_error(placed.error());

@@ -158,6 +158,8 @@ void write_element(const folvex_cos::document::Document &doc, const Dict &dict,
     if (const auto ref = irt->as_ref())
       if (const auto found = names.find(*ref); found != names.end())
         attribute(out, "inreplyto", esc(found->second, true));
+  std::string file_data;
+  detail::write_attached_file(doc, dict, out, file_data);
   out += ">";
 
   if (const auto contents = detail::text_entry(doc, dict, "Contents"))
@@ -175,6 +177,7 @@ void write_element(const folvex_cos::document::Document &doc, const Dict &dict,
   }
   if (const auto vertices = nums_of(doc, dict.get("Vertices")); vertices.size() >= 2)
     out += "<vertices>" + pairs_text(vertices) + "</vertices>";
+  out += file_data;
   if (const Object *popup = dict.get("Popup")) {
     const auto object = doc.resolve(*popup);
     if (const Dict *pd = object->as_dict())

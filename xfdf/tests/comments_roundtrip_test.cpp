@@ -189,3 +189,168 @@ TEST(CommentsRoundTrip, XfdfAndFdfBringBackTheSameComments) {
 }
 
 } // namespace comments_roundtrip
+
+namespace comments_roundtrip {
+
+// The value of an object of qpdf's JSON (version 2) of the file, by its "N G R" text.
+struct QpdfObjects {
+  json::Value parsed;
+  const json::Value *objects = nullptr;
+  const json::Value *value(const std::string &ref) const {
+    const auto *o = objects ? objects->find("obj:" + ref) : nullptr;
+    return o ? o->find("value") : nullptr;
+  }
+  const json::Value *stream(const std::string &ref) const {
+    const auto *o = objects ? objects->find("obj:" + ref) : nullptr;
+    const auto *s = o ? o->find("stream") : nullptr;
+    return s ? s->find("dict") : nullptr;
+  }
+};
+
+QpdfObjects qpdf_objects(const fs::path &path) {
+  const auto out = folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf", path.string()});
+  auto parsed = json::parse(out.output, 64);
+  EXPECT_TRUE(parsed) << path;
+  QpdfObjects result{parsed ? std::move(*parsed) : json::Value{}, nullptr};
+  if (const auto *qpdf = result.parsed.find("qpdf"); qpdf && qpdf->array())
+    result.objects = &(*qpdf->array())[1];
+  return result;
+}
+
+// The annotations of the first page as qpdf shows them: their object references.
+std::vector<std::string> first_page_annots(const QpdfObjects &q) {
+  std::vector<std::string> out;
+  const auto *catalog = q.value(*q.objects->find("trailer")->find("value")->find("/Root")->string());
+  const auto *pages = q.value(*catalog->find("/Pages")->string());
+  const auto *page = q.value(*(*pages->find("/Kids")->array())[0].string());
+  const auto *annots = page->find("/Annots");
+  if (!annots)
+    return out;
+  const auto *list = annots->string() ? q.value(*annots->string()) : annots;
+  for (const auto &ref : *list->array())
+    out.push_back(*ref.string());
+  return out;
+}
+
+// A file attachment and a text replacement made by the annotation library.
+folvex_cos::document::Document attached_and_replaced(const folvex_cos::bytes::Buffer &file) {
+  auto doc = two_pages();
+  folvex_annot::NewAnnotation r;
+  r.page = 0;
+  r.shape = {s::FileAttachment{1, {100, 600}, "notes & figures.bin",
+                               std::make_shared<const folvex_cos::bytes::Buffer>(file)}};
+  r.color = {0, 0, 1};
+  r.author = "Ann";
+  EXPECT_TRUE(folvex_annot::add_annotation(doc, r, {"id-file", "D:20240102030405Z"}));
+  EXPECT_TRUE(folvex_annot::add_text_replacement(
+      doc, 0, {{72, 512, 200, 512, 72, 500, 200, 500}}, "better words", "Ann", {}, {},
+      {"id-strike", "D:20240102030406Z"}, {"id-caret", "D:20240102030406Z"}));
+  return doc;
+}
+
+TEST(CommentsRoundTrip, AnAttachedFileAndAReplacementComeBackWhole) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  ASSERT_TRUE(folvex_testing::require_tool("xmllint"));
+  folvex_testing::TempDir dir;
+  folvex_cos::bytes::Buffer file;
+  for (int i = 0; i < 600; ++i)
+    file.push_back(static_cast<std::uint8_t>((i * 37) % 256));
+  const auto source = attached_and_replaced(file);
+  const std::string first = folvex_xfdf::export_xfdf(source, true, false, "original.pdf");
+  folvex_testing::write_file(dir / "first.xfdf", first);
+  EXPECT_EQ(
+      folvex_testing::run_tool({"xmllint", "--noout", (dir / "first.xfdf").string()}, true).exit_code,
+      0);
+  EXPECT_NE(first.find("file=\"notes &amp; figures.bin\""), std::string::npos) << first;
+  EXPECT_NE(first.find("<data MIME=\"application/octet-stream\" encoding=\"hex\" length=\"600\" "
+                       "mode=\"raw\">00254A6F94B9DE"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("name=\"id-caret\""), std::string::npos);
+  EXPECT_NE(first.find("inreplyto=\"id-strike\""), std::string::npos);
+
+  auto copy = two_pages();
+  const auto report = folvex_xfdf::import(copy, bytes_of(first));
+  ASSERT_TRUE(report) << report.error().message();
+  EXPECT_EQ(report->annotations, 3u);
+  const auto path = saved(copy, dir / "copy.pdf");
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", path.string()}).exit_code, 0);
+
+  const auto q = qpdf_objects(path);
+  ASSERT_NE(q.objects, nullptr);
+  std::map<std::string, const json::Value *> by_subtype;
+  std::map<std::string, std::string> ref_of;
+  for (const auto &ref : first_page_annots(q)) {
+    const auto *a = q.value(ref);
+    ASSERT_NE(a, nullptr);
+    by_subtype[shown(a->find("/Subtype"))] = a;
+    ref_of[shown(a->find("/Subtype"))] = ref;
+  }
+  ASSERT_TRUE(by_subtype.contains("/FileAttachment"));
+  ASSERT_TRUE(by_subtype.contains("/StrikeOut"));
+  ASSERT_TRUE(by_subtype.contains("/Caret"));
+  // The file's bytes, as qpdf decodes the embedded stream.
+  const auto *spec = q.value(*by_subtype["/FileAttachment"]->find("/FS")->string());
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(shown(spec->find("/UF")), "notes & figures.bin");
+  const std::string stream = *spec->find("/EF")->find("/F")->string();
+  const auto shown_bytes = folvex_testing::run_tool(
+      {"qpdf", "--show-object=" + stream.substr(0, stream.find(' ')), "--filtered-stream-data",
+       path.string()});
+  EXPECT_EQ(shown_bytes.output, std::string(file.begin(), file.end()));
+  // The pair keeps distinct names and its link.
+  const auto *strike = by_subtype["/StrikeOut"];
+  const auto *caret = by_subtype["/Caret"];
+  EXPECT_EQ(shown(strike->find("/NM")), "id-strike");
+  EXPECT_EQ(shown(caret->find("/NM")), "id-caret");
+  ASSERT_NE(caret->find("/IRT"), nullptr);
+  EXPECT_EQ(*caret->find("/IRT")->string(), ref_of["/StrikeOut"]);
+  EXPECT_EQ(shown(caret->find("/RT")), "/Group");
+
+  // Exported again from the copy, the comments read the same.
+  EXPECT_EQ(folvex_xfdf::export_xfdf(copy, true, false, "original.pdf"), first);
+}
+
+TEST(CommentsRoundTrip, FileDataThatDoesNotReadIsLeftOut) {
+  const std::string good = "48656C6C6F";
+  const struct {
+    std::string data;
+    std::string want; // the embedded bytes; empty when nothing is embedded
+  } cases[] = {
+      {"<data MIME=\"text/plain\" encoding=\"hex\" length=\"5\">" + good + "</data>", "Hello"},
+      {"<data>48 65 6c\n6C 6F</data>", "Hello"},                           // defaults, spaces
+      {"<data length=\"6\">" + good + "</data>", ""},                      // length disagrees
+      {"<data>4865F</data>", ""},                                          // odd digit count
+      {"<data>48zz</data>", ""},                                           // not hex
+      {"<data encoding=\"ascii\">Hello</data>", ""},                       // not hex encoded
+      {"<data mode=\"filtered\" filter=\"LZWDecode\">" + good + "</data>", ""},
+      // "Hello" compressed with zlib, sent as filtered data.
+      {"<data mode=\"filtered\" filter=\"FlateDecode\">789CF348CDC9C90700058C01F5</data>", "Hello"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.data);
+    auto doc = two_pages();
+    const std::string xfdf = "<?xml version=\"1.0\"?><xfdf><annots><fileattachment page=\"0\" "
+                             "rect=\"10,10,30,30\" name=\"f\" file=\"a.txt\">" +
+                             c.data + "</fileattachment></annots></xfdf>";
+    const auto report = folvex_xfdf::import(doc, bytes_of(xfdf));
+    ASSERT_TRUE(report) << report.error().message();
+    const auto listed = annots_of(doc, 3);
+    ASSERT_EQ(listed.size(), 1u);
+    const auto annotation = dict_at(doc, listed[0].num);
+    const auto *fs = annotation.get("FS");
+    if (c.want.empty()) {
+      EXPECT_EQ(fs, nullptr) << "no file is embedded from data that doesn't read";
+      continue;
+    }
+    ASSERT_NE(fs, nullptr);
+    const auto spec = doc.resolve(*fs);
+    const auto ef = doc.resolve(*spec->as_dict()->get("EF"));
+    const auto stream = doc.resolve(*ef->as_dict()->get("F"));
+    const auto bytes = stream->as_stream()->decoded_within(1000);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.want);
+  }
+}
+
+} // namespace comments_roundtrip

@@ -110,11 +110,13 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
   const std::vector<SignatureVerdict> signed_at_open = signed_verdicts(session, doc);
   const std::string invalidates =
       fmt::format("{}", i18n::t("it would invalidate the document's signatures"));
-  for (const Step& step : action.steps) {
+  for (std::size_t at = 0; at < action.steps.size(); ++at) {
+    const Step& step = action.steps[at];
+    const std::span<const Step> following(action.steps.begin() + at + 1, action.steps.end());
     const std::size_t before = log.size();
     const std::size_t depth = undo_depth(session, doc);
     const std::uint64_t state = editor_state(session, doc);
-    auto applied = folvex_engine::actions::apply_step(session, doc, step, log);
+    auto applied = folvex_engine::actions::apply_step(session, doc, step, log, following);
     if (!applied && !signed_at_open.empty() && refused_as_signed(applied.error())) {
       outcome.refused.push_back(fmt::format("{}: {}", label(step.kind), invalidates));
       continue;

@@ -1,6 +1,8 @@
-// A new custom stamp from a file: the dialog, the bounded read and the draft.
+// A new custom stamp from a file: the dialog, the bounded read, the trial of the file and the
+// draft.
 #include <fmt/format.h>
 
+#include "folvex/engine/sources.h"
 #include "folvex/ui/app.h"
 
 namespace folvex_ui {
@@ -29,6 +31,12 @@ void FolvexApp::pick_stamp_file(const std::filesystem::path &path) {
 void FolvexApp::start_custom_stamp(std::string file, folvex_cos::bytes::SharedBuffer bytes) {
   if (!bytes || bytes->size() > stamps_ui::max_stamp_bytes) {
     notify_fmt("{file} is too large for a stamp (at most {n} MB)", {{"file", file}, {"n", "4"}});
+    return;
+  }
+  // The file is tried as placing the stamp will use it, so that a damaged one is refused now,
+  // with its reason, rather than each time the stamp is placed.
+  if (auto usable = folvex_engine::check_stamp_source(file, bytes, 0); !usable) {
+    notify_fmt("Couldn't make a stamp: {e}", {{"e", usable.error().message()}});
     return;
   }
   stamp_draft = stamps_ui::draft_for(std::move(file), std::move(bytes), custom_stamps);

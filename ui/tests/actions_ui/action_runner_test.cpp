@@ -1,7 +1,8 @@
 // The action runner over real files: results beside the untouched inputs under numbered names,
 // checked by qpdf and pdftotext; a signed input written as an update; each kind of failure in
 // the report; a refused edit reported; every action over signed files of several shapes, checked
-// by pdfsig; and the window's road through the two file dialogs.
+// by pdfsig; Prepare for Distribution drawing the comments it flattens, read by qpdf and mutool;
+// and the window's road through the two file dialogs.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "folvex/cos/document.h"
@@ -615,4 +617,108 @@ TEST(ActionRunner, NoActionRewritesASignedFile) {
       EXPECT_EQ(sig.output.find("not yet been verified"), std::string::npos) << sig.output;
     }
   }
+}
+
+namespace {
+
+// The first page drawn by mutool in grey at 72 dots per inch: width, height and pixels.
+struct Grey {
+  int width = 0, height = 0;
+  std::string pixels;
+  unsigned char at(int x, int y) const {
+    return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]);
+  }
+};
+
+Grey drawn(const fs::path& pdf, const fs::path& folder) {
+  const fs::path out = folder / (pdf.stem().string() + ".pgm");
+  const auto run = folvex_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out.string(), pdf.string(), "1"}, true);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const auto bytes = folvex_testing::read_file(out);
+  std::string text(bytes.begin(), bytes.end());
+  Grey g;
+  // "P5\n{w} {h}\n255\n" then the pixels.
+  std::size_t at = 0;
+  const auto next = [&] {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    const std::size_t from = at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    return text.substr(from, at - from);
+  };
+  EXPECT_EQ(next(), "P5");
+  g.width = std::stoi(next());
+  g.height = std::stoi(next());
+  EXPECT_EQ(next(), "255");
+  g.pixels = text.substr(at + 1);
+  EXPECT_EQ(g.pixels.size(), static_cast<std::size_t>(g.width) * g.height);
+  return g;
+}
+
+// The darkest pixel of the box (top-left origin, pixels).
+int darkest(const Grey& g, int x0, int y0, int x1, int y1) {
+  int low = 255;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) low = std::min<int>(low, g.at(x, y));
+  return low;
+}
+
+}  // namespace
+
+TEST(ActionRunner, PrepareForDistributionDrawsTheCommentsItFlattens) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  // A highlight, a note and a square made by the program, each with its appearance.
+  folvex_engine::Session session;
+  const auto minimal = folvex_testing::read_file(corpus_file("minimal-1.pdf"));
+  auto opened = session.open("commented.pdf", std::nullopt,
+                             std::make_shared<const folvex_cos::bytes::Buffer>(minimal.begin(), minimal.end()),
+                             std::nullopt);
+  ASSERT_TRUE(opened);
+  namespace s = folvex_annot::shapes;
+  const auto comment = [&](folvex_annot::Shape shape) {
+    folvex_annot::NewAnnotation r;
+    r.shape = std::move(shape);
+    r.color = {0.9, 0.1, 0.1};
+    r.width = 3;
+    r.contents = "look";
+    r.author = "Ann";
+    const auto done = session.apply(*opened, folvex_engine::edits::AddComment{r});
+    ASSERT_TRUE(done) << done.error().message();
+  };
+  comment({s::Markup{0, {{100, 700, 300, 700, 100, 680, 300, 680}}}});
+  comment({s::Note{{450, 700}, folvex_annot::NoteIcon::Comment}});
+  comment({s::Rectangle{{100, 300, 250, 450}}});
+  const auto bytes = session.save_full_bytes(*opened);
+  ASSERT_TRUE(bytes);
+  const fs::path input = dir / "commented.pdf";
+  folvex_testing::write_file(input, std::string((*bytes)->begin(), (*bytes)->end()));
+
+  const Action prepare = folvex_engine::actions::builtin()[0];
+  ASSERT_EQ(prepare.name, "Prepare for Distribution");
+  fs::create_directories(dir / "out");
+  EXPECT_EQ(run_over(prepare, {input}, dir / "out"), "Prepare for Distribution: 1 file done");
+  const fs::path result = dir / "out" / "commented.pdf";
+  ASSERT_TRUE(fs::exists(result));
+  expect_clean(result);
+  // No annotation is left on the page.
+  const auto json = folvex_testing::run_tool({"qpdf", "--json=2", result.string()});
+  EXPECT_EQ(json.output.find("\"/Annots\""), std::string::npos);
+  EXPECT_EQ(json.output.find("\"/Subtype\": \"/Highlight\""), std::string::npos);
+
+  // The page shows each comment where it was: the result's drawing is the original's.
+  const Grey before = drawn(input, dir.path()), after = drawn(result, dir / "out");
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < before.pixels.size(); ++i)
+    differing += std::abs(int(static_cast<unsigned char>(before.pixels[i])) -
+                          int(static_cast<unsigned char>(after.pixels[i]))) > 40;
+  EXPECT_LT(differing, before.pixels.size() / 500) << differing << " pixels differ";
+  // Where the highlight and the square's border lie (page 792 high, 72 dpi), ink.
+  const int h = before.height;
+  EXPECT_LT(darkest(after, 110, h - 698, 290, h - 682), 235) << "the highlight";
+  EXPECT_LT(darkest(after, 95, h - 455, 255, h - 445), 160) << "the square's top edge";
+  EXPECT_LT(darkest(after, 440, h - 720, 480, h - 680), 200) << "the note's icon";
 }

@@ -81,6 +81,31 @@ def reviewed_oval(path, plain):
     write_objects(plain, [objects[0], objects[1], page % b""])
 
 
+ATTACHED = bytes(range(256)) * 3
+
+
+def attached_and_replaced(path, plain):
+    """A file attachment comment holding ATTACHED, and a text replacement: a strike-out and a
+    caret that answers it as its group, each with its own name; `plain` the same page without
+    them."""
+    page = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] %s>>"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               page % b"/Annots [4 0 R 7 0 R 8 0 R] ",
+               b"<< /Type /Annot /Subtype /FileAttachment /Rect [100 600 120 620] /P 3 0 R "
+               b"/NM (file-1) /T (Ann) /Name /Paperclip /C [0 0 1] /F 28 /FS 5 0 R >>",
+               b"<< /Type /Filespec /F (data.bin) /UF (data.bin) /EF << /F 6 0 R >> >>",
+               b"<< /Type /EmbeddedFile /Subtype /application#2Fx-test /Params << /Size %d >> "
+               b"/Length %d >>\nstream\n%s\nendstream" % (len(ATTACHED), len(ATTACHED), ATTACHED),
+               b"<< /Type /Annot /Subtype /StrikeOut /Rect [72 500 200 512] /P 3 0 R /NM (strike-1) "
+               b"/T (Ann) /C [1 0 0] /F 4 /IT /StrikeOutTextEdit "
+               b"/QuadPoints [72 512 200 512 72 500 200 500] >>",
+               b"<< /Type /Annot /Subtype /Caret /Rect [196 495 204 503] /P 3 0 R /NM (caret-1) "
+               b"/T (Ann) /C [1 0 0] /F 4 /Contents (better words) /IRT 7 0 R /RT /Group "
+               b"/Subj (Replace Text) >>"]
+    write_objects(path, objects)
+    write_objects(plain, [objects[0], objects[1], page % b""])
+
+
 def office_words(path, folder):
     """The words of LibreOffice's text conversion of a DOCX or RTF file, with a profile folder of
     the test's own; LibreOffice runs in a process group of its own, killed whole at the time
@@ -344,6 +369,56 @@ class DataExchange(unittest.TestCase):
         wait_until(lambda: "security settings don't allow comments" in (self.notice() or ""),
                    waiting_for=lambda: f"the refusal, have {self.notice()!r}")
         self.assertFalse(self.dirty())
+
+    def test_an_attached_file_and_a_replacement_survive_a_round_trip(self):
+        # The copy has the same name in another folder: the XFDF names the document it is for.
+        os.makedirs(self.path("a"))
+        os.makedirs(self.path("b"))
+        source, clean = self.path("a/review.pdf"), self.path("b/review.pdf")
+        attached_and_replaced(source, clean)
+        first, second = self.path("first.xfdf"), self.path("second.xfdf")
+        self.open(source)
+        answer_next_dialog(self.script, [first])
+        self.run_command("comment.export")
+        wait_until(lambda: self.notice() == f"Exported to {first}", waiting_for="the export")
+        self.run_command("file.close")
+        self.open(clean)
+        answer_next_dialog(self.script, [first])
+        self.run_command("comment.import")
+        wait_until(lambda: self.notice() == "Imported first.xfdf",
+                   waiting_for=lambda: f"the import's notice, have {self.notice()!r}")
+        self.save()
+        answer_next_dialog(self.script, [second])
+        self.run_command("comment.export")
+        wait_until(lambda: self.notice() == f"Exported to {second}", waiting_for="the export")
+        for xfdf in (first, second):
+            r = subprocess.run(["xmllint", "--noout", xfdf], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        with open(first, encoding="utf-8") as f:
+            exported = f.read()
+        with open(second, encoding="utf-8") as f:
+            self.assertEqual(f.read(), exported)
+        self.assertIn(f'<data MIME="application/x-test" encoding="hex" length="{len(ATTACHED)}" '
+                      f'mode="raw">{ATTACHED.hex().upper()}</data>', exported)
+        self.assertIn('inreplyto="strike-1"', exported)
+        objects = qpdf_json(clean, "qpdf")["qpdf"][1]
+        annots = {o["value"]["/Subtype"]: (k, o["value"]) for k, o in objects.items()
+                  if isinstance(o, dict) and isinstance(o.get("value"), dict)
+                  and o["value"].get("/Type") == "/Annot"}
+        self.assertEqual(sorted(annots), ["/Caret", "/FileAttachment", "/StrikeOut"])
+        # The attachment holds the same bytes, as qpdf decodes its embedded stream.
+        spec = objects["obj:" + annots["/FileAttachment"][1]["/FS"]]["value"]
+        self.assertEqual(spec["/UF"], "u:data.bin")
+        stream = spec["/EF"]["/F"].split()[0]
+        shown = subprocess.run(["qpdf", f"--show-object={stream}", "--filtered-stream-data",
+                                clean], capture_output=True, check=True).stdout
+        self.assertEqual(shown, ATTACHED)
+        # The pair keeps its names and its link.
+        strike_key, strike = annots["/StrikeOut"]
+        caret = annots["/Caret"][1]
+        self.assertEqual((strike["/NM"], caret["/NM"]), ("u:strike-1", "u:caret-1"))
+        self.assertEqual("obj:" + caret["/IRT"], strike_key)
+        self.assertEqual(caret["/RT"], "/Group")
 
     def test_export_writes_the_chosen_format(self):
         form = self.form()

@@ -438,6 +438,25 @@ class CustomStamps(HomeSessionCase):
                            f"big{size}.pdf is too large for a stamp (at most 4 MB)", 30,
                            "the size refusal")
                 self.assertIsNone(self.state()["dialog"])
+        # A truncated PDF is refused when the stamp is made, with the reason; the palette keeps
+        # its two stamps.
+        truncated = self.path("truncated.pdf")
+        with open(page_pdf, "rb") as f:
+            whole = f.read()
+        with open(truncated, "wb") as f:
+            f.write(whole[:len(whole) // 3])
+        self.create(truncated)
+        prefix = "Couldn't make a stamp: couldn't use truncated.pdf: "
+        wait_until(lambda: (self.state()["notice"] or "").startswith(prefix), 30,
+                   "the refusal of the truncated file")
+        self.assertGreater(len(self.state()["notice"]), len(prefix))
+        self.assertIsNone(self.state()["dialog"])
+        frames_drawn(self.c, 2)
+        theme_shots(self.c, SHOTS, "custom-stamp-refused")
+        self.assertEqual(self.c.find("truncated", "Button"), [])
+        with self.assertRaises(RpcError) as beyond:
+            self.c.call("ui.set", {"key": "quick", "value": "custom-stamp-2"})
+        self.assertIn("there are 2 custom stamps", str(beyond.exception))
         # After a restart the stamps are back; "Delete stamp" removes one and selects select.
         self.stop()
         self.start()

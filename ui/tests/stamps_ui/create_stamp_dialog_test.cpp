@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/frame_test_support.h"
+#include "folvex/testing/testing.h"
 #include "folvex/ui/stamps_ui/custom_stamp.h"
 
 namespace {
@@ -36,7 +37,12 @@ struct StampDialog {
     frames();
   }
   void open(std::string file) {
-    h.app.start_custom_stamp(std::move(file), std::make_shared<const Buffer>(Buffer{1, 2, 3}));
+    // A file that makes a stamp, whatever the name says.
+    const std::string pdf = folvex_testing::pdf_with_objects(
+        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 50] >>"}});
+    h.app.start_custom_stamp(std::move(file), std::make_shared<const Buffer>(pdf.begin(), pdf.end()));
     frames();
   }
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folvex/platform/json.h"
+#include "folvex/testing/testing.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/stamps_ui/b64.h"
 #include "folvex/ui/stamps_ui/custom_stamp.h"
@@ -24,6 +25,21 @@ namespace su = folvex_ui::stamps_ui;
 using folvex_cos::bytes::Buffer;
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+
+// A one-page PDF with a blue square, padded with line ends to the size when one is given.
+Buffer stamp_pdf(std::size_t size = 0) {
+  const std::string content = "0 0 1 rg 0 0 100 100 re f";
+  const std::string text = folvex_testing::pdf_with_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>"},
+       {4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "\nendstream"}});
+  Buffer out = bytes_of(text);
+  if (out.size() < size)
+    out.resize(size, '\n');
+  return out;
+}
 
 // RFC 4648's test vectors, then texts no writer gives for any bytes.
 TEST(StampB64, ReadsBackOnlyWhatTheWriterWrites) {
@@ -170,7 +186,7 @@ TEST(StampOptions, TheCustomStampToolNamesAStampByPosition) {
   auto app = folvex_ui::FolvexApp::make();
   EXPECT_EQ(app.set_option("quick", "custom-stamp-x").error(), "bad stamp custom-stamp-x");
   EXPECT_EQ(app.set_option("quick", "custom-stamp-0").error(), "there are 0 custom stamps");
-  app.start_custom_stamp("seal.pdf", std::make_shared<const Buffer>(bytes_of("%PDF-")));
+  app.start_custom_stamp("seal.pdf", std::make_shared<const Buffer>(stamp_pdf()));
   ASSERT_TRUE(app.dialog);
   EXPECT_EQ(app.dialog->kind, folvex_ui::Dialog::Kind::CreateStamp);
   su::add_from_draft(app);
@@ -188,7 +204,7 @@ TEST(StampOptions, SizeLimitAndTheStoredList) {
   EXPECT_FALSE(app.dialog);
   ASSERT_TRUE(app.toast);
   EXPECT_EQ(app.toast->text, "big.pdf is too large for a stamp (at most 4 MB)");
-  app.start_custom_stamp("edge.pdf", std::make_shared<const Buffer>(su::max_stamp_bytes, 1));
+  app.start_custom_stamp("edge.pdf", std::make_shared<const Buffer>(stamp_pdf(su::max_stamp_bytes)));
   ASSERT_TRUE(app.dialog);
   su::add_from_draft(app);
   EXPECT_TRUE(app.stamp_draft.file.empty());
@@ -197,7 +213,7 @@ TEST(StampOptions, SizeLimitAndTheStoredList) {
   ASSERT_EQ(again.custom_stamps.size(), 1u);
   EXPECT_EQ(again.custom_stamps[0].name, "edge");
   EXPECT_EQ(again.custom_stamps[0].category, "My stamps");
-  EXPECT_EQ(*again.custom_stamps[0].data, Buffer(su::max_stamp_bytes, 1));
+  EXPECT_EQ(*again.custom_stamps[0].data, stamp_pdf(su::max_stamp_bytes));
   EXPECT_EQ(again.persist(), app.persist());
 }
 
@@ -215,8 +231,10 @@ TEST(StampOptions, PickingReadsOnlyRegularFilesWithinTheLimit) {
   EXPECT_EQ(app.toast->text, "Couldn't read " + fifo.string() + ": not a regular file");
   EXPECT_FALSE(app.dialog);
   for (const std::size_t size : {su::max_stamp_bytes + 1, su::max_stamp_bytes}) {
-    const auto path = folder / ("s" + std::to_string(size) + ".png");
-    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    const auto path = folder / ("s" + std::to_string(size) + ".pdf");
+    const Buffer padded = stamp_pdf(size);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(padded.data()), static_cast<std::streamsize>(padded.size()));
     app.toast.reset();
     app.pick_stamp_file(path);
     if (size > su::max_stamp_bytes) {
@@ -232,6 +250,44 @@ TEST(StampOptions, PickingReadsOnlyRegularFilesWithinTheLimit) {
     }
   }
   std::filesystem::remove_all(folder);
+}
+
+// A file that placing could not use is refused when the stamp is made, with the reason: no
+// dialog, no draft, nothing in the palette.
+TEST(StampOptions, AFileThatCannotMakeAStampIsRefusedAtOnce) {
+  const Buffer whole = stamp_pdf();
+  // A page tree without pages.
+  std::string no_page(whole.begin(), whole.end());
+  no_page.replace(no_page.find("/Kids [3 0 R] /Count 1"), 22, "/Kids [] /Count 0     ");
+  const struct {
+    std::string file;
+    Buffer bytes;
+    std::string reason; // the start of the toast
+  } cases[] = {
+      {"truncated.pdf", Buffer(whole.begin(), whole.begin() + whole.size() / 3),
+       "Couldn't make a stamp: couldn't use truncated.pdf: "},
+      {"pageless.pdf", bytes_of(no_page), "Couldn't make a stamp: couldn't use pageless.pdf: "},
+      {"broken.png", bytes_of("\x89PNG\r\n\x1a\n"), "Couldn't make a stamp: broken.png: "},
+      {"empty.png", {}, "Couldn't make a stamp: empty.png: "},
+  };
+  auto app = folvex_ui::FolvexApp::make();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    app.toast.reset();
+    app.start_custom_stamp(c.file, std::make_shared<const Buffer>(c.bytes));
+    EXPECT_FALSE(app.dialog);
+    EXPECT_TRUE(app.stamp_draft.file.empty());
+    ASSERT_TRUE(app.toast);
+    EXPECT_TRUE(app.toast->text.starts_with(c.reason)) << app.toast->text;
+    EXPECT_GT(app.toast->text.size(), c.reason.size()) << "the reason is told";
+  }
+  EXPECT_TRUE(app.custom_stamps.empty());
+  // The whole file is taken.
+  app.toast.reset();
+  app.start_custom_stamp("whole.pdf", std::make_shared<const Buffer>(whole));
+  EXPECT_FALSE(app.toast);
+  ASSERT_TRUE(app.dialog);
+  EXPECT_EQ(app.dialog->kind, folvex_ui::Dialog::Kind::CreateStamp);
 }
 
 } // namespace

@@ -92,12 +92,13 @@ std::expected<std::size_t, AnnotError> set_marked(Document &doc, std::size_t pag
                                                   std::size_t index, bool marked,
                                                   std::string_view author, const Meta &meta);
 // A strike-out over the quadrilaterals and a caret with the new text grouped with it; the
-// strike-out's index.
+// strike-out's index. Each of the two is stamped with its own meta, so that each has a name of
+// its own that a comment file can link the pair by.
 std::expected<std::size_t, AnnotError>
 add_text_replacement(Document &doc, std::size_t page, const std::vector<shapes::Quad> &quads,
                      std::string_view replacement, std::string_view author,
-                     const MarkStyle &strike, const MarkStyle &caret, const Meta &meta,
-                     std::string_view strike_contents = {});
+                     const MarkStyle &strike, const MarkStyle &caret, const Meta &strike_meta,
+                     const Meta &caret_meta, std::string_view strike_contents = {});
 // Removes the annotation with its replies, their replies and the pop-ups of all of them from the
 // page's list.
 std::expected<void, AnnotError> delete_annotation(Document &doc, std::size_t page,

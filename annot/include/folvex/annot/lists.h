@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,6 +26,14 @@ constexpr std::int64_t flag_print = 4;
 constexpr std::int64_t flag_no_view = 32;
 constexpr std::int64_t flag_locked = 128;
 constexpr std::string_view locked_text = "the comment is locked";
+
+// A new embedded file of the bytes (Flate-compressed, its /Params /Size, /ModDate when a date is
+// given, /Subtype when a MIME type is) and the file specification naming it; the specification's
+// reference. For a file attachment comment's /FS.
+folvex_cos::object::ObjRef attached_file(folvex_cos::document::Document &doc, std::string_view name,
+                                         std::span<const std::uint8_t> data,
+                                         std::optional<std::string_view> mime,
+                                         const std::optional<std::string> &date);
 
 // The page references in page-tree order; NoPageTree without a catalog whose Pages is a
 // reference. A damaged tree is walked as far as it goes.

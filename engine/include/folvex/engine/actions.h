@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +65,13 @@ std::vector<Action> builtin();
 // Carries out the step on the document and appends one line to the log; gives the id of the
 // document the step reopened, when it did. Steps that apply an edit report its failure only
 // in the log. Recognising text names in brackets after its word count the pages whose words
-// could not be placed (`ocr::unplaced_note`).
+// could not be placed (`ocr::unplaced_note`). `following` are the steps of the action after
+// this one: removing hidden information leaves the comments that a later flatten_comments step
+// draws into the pages to that step.
 std::expected<std::optional<DocId>, EditError> apply_step(Session &session, DocId id,
                                                           const Step &step,
-                                                          std::vector<std::string> &log);
+                                                          std::vector<std::string> &log,
+                                                          std::span<const Step> following = {});
 
 // Test seam: sees the new bytes of reduce_file_size just before they are opened.
 using ReopenHook = void (*)(folvex_cos::bytes::SharedBuffer &bytes);

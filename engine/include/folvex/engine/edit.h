@@ -519,6 +519,7 @@ struct ImportData {
 };
 struct RemoveHiddenInformation {
   std::vector<folvex_redact::sanitize::Hidden> kinds;
+  folvex_redact::sanitize::Leave leave{}; // what stays for a later step
 };
 struct SanitizeDocument {};
 struct Flatten {

@@ -51,6 +51,12 @@ source_document(const folvex_cos::bytes::SharedBuffer &bytes,
 std::expected<folvex_cos::document::Document, EditError>
 open_source_with(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes,
                  const std::optional<std::string> &password);
+// Whether the file makes a stamp as placing it would use it: a PDF that opens, whose page
+// (counted from 0) can be taken and drawn, or a picture that reads. The reason otherwise,
+// "couldn't use {name}: {why}" for a PDF. Works on a scratch document; changes nothing.
+std::expected<void, EditError> check_stamp_source(std::string_view name,
+                                                  const folvex_cos::bytes::SharedBuffer &bytes,
+                                                  std::uint64_t page);
 // None when the file cannot be opened or its pages counted.
 std::optional<std::size_t> source_page_count(const folvex_cos::bytes::SharedBuffer &bytes,
                                              const std::optional<std::string> &password);

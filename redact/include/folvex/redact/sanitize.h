@@ -54,12 +54,21 @@ constexpr std::size_t max_outline_siblings = 100000;
 // Nine pairs, one per kind in code order. Reads only; never fails (what can't be read counts 0).
 Report scan(const folvex_cos::document::Document &document);
 
+// What a removal leaves in place for a step that comes after it.
+struct Leave {
+  // With Comments chosen, the comments a flattening draws into their pages (visible ones, not
+  // multimedia) stay, with their pop-ups and replies, for that flattening to draw: only the
+  // others go.
+  bool drawn_comments = false;
+  bool operator==(const Leave &) const = default;
+};
+
 // Removes the chosen kinds (any order, repeats allowed) in place and reports, in the caller's
 // order, the chosen kinds whose count before the removal was not 0. Fails with NothingHidden
 // when the document has no catalog or none of the chosen kinds is present. On failure the
 // document may be partly changed: the caller works on a copy. Sets full_rewrite.
 std::expected<Report, RedactError> remove_hidden(folvex_cos::document::Document &document,
-                                                 std::span<const Hidden> kinds);
+                                                 std::span<const Hidden> kinds, Leave leave = {});
 
 // remove_hidden with every kind; a document with nothing hidden is success with an empty report.
 std::expected<Report, RedactError> sanitize(folvex_cos::document::Document &document);

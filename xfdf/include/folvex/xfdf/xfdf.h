@@ -31,6 +31,9 @@ constexpr std::size_t max_xfdf_depth = 32;  // nested <field> levels read, as fo
 constexpr std::size_t max_deep_depth = 16;  // reference levels followed when copying a comment
 constexpr std::size_t max_copied_values = 1000000; // values copied out of a comment file per
                                                    // import: shared references multiply
+// Bytes of one file a comment carries in XFDF, both ways: a larger file travels without its
+// data, and a larger <data> element is not embedded.
+constexpr std::uint64_t max_attached_file_bytes = 268435456; // 256 MiB
 
 // The kinds of form-data file.
 struct Format {
