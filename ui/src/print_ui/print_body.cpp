@@ -425,11 +425,12 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
         ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
         ImGui::PushStyleColor(ImGuiCol_ChildBg, theme::packed(t.hover));
-        const float inner = driver_panel_height(d.driver_options->second);
+        const float inner =
+            driver_panel_height(d.driver_options->second, d.driver_options_unread, column - 20);
         ImGui::BeginChild("##driver-options", ImVec2(column, inner + 20), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
         driver_options_panel(frame, d.show_driver_options, d.driver_choices,
-                             d.driver_options->second, t);
+                             d.driver_options->second, d.driver_options_unread, t);
         ImGui::EndChild();
         ImGui::PopStyleColor();
         ImGui::PopStyleVar(2);

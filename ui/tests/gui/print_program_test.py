@@ -194,6 +194,24 @@ class Printing(unittest.TestCase):
         self.assertIn("-o media=Letter", logged)
         self.assertIn(f"-t {self.title}.pdf", logged)
 
+    def test_printer_options_when_the_spooler_cannot_tell_them(self):
+        """Through the scheduler's socket with a server root of no PPD files, "lpoptions -l"
+        lists nothing and says why on standard error (with status 0): Properties says the
+        settings couldn't be read, with the tool's own message."""
+        socket = {"CUPS_SERVER": SPOOLER["CUPS_SERVER"], "CUPS_SERVERROOT": self.folder}
+        failed = subprocess.run(["lpoptions", "-p", "PDF", "-l"], capture_output=True, text=True,
+                                timeout=60, env={**tool_env(), **socket})
+        self.assertEqual(failed.stdout.strip(), "")
+        message = failed.stderr.strip()
+        self.assertTrue(message)
+        c = self.start(socket)
+        self.open_dialog(c)
+        c.click_widget("Properties…", "Button")
+        wait_for_widget(c, "Printer properties", "Label")
+        wait_for_widget(c, f"Couldn't read this printer's settings: {message}", "Label")
+        self.assertFalse(c.find("This printer offers no settings of its own.", "Label"))
+        both_themes(c, "print-properties-unread")
+
     def test_poster_preview_and_refusals(self):
         c = self.start()
         self.open_dialog(c)
