@@ -384,6 +384,9 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
                 const Laid& laid, const PageImage& image, KeptRegion* kept) {
   BodyResult result;
   label(frame, i18n::t("Print"), theme::semibold(18), t.text);
+  if (d.low_resolution)
+    label(frame, i18n::t("This document allows printing at low resolution only (150 dpi)"),
+          theme::body_font, t.text_secondary);
   space(8);
   const auto& settings = laid.settings;
   const std::vector<fp::Sheet>& sheets = laid.sheets;

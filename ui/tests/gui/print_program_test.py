@@ -24,7 +24,7 @@ from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  #
                             wait_for_widget, wait_until, worded_pages, write_objects,
                             write_pdf)
 
-DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "qpdf", "lpadmin", "lp"))
+DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "pdfimages", "qpdf", "lpadmin", "lp"))
 SPOOLER = {}
 WORDS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
 # Run under the tool's own name, so that its messages read as the real tool's do.
@@ -102,6 +102,28 @@ def shown(c, label):
 
 
 SAVE_NOTE = "Save as PDF saves one copy in colour: Copies and grayscale apply only to a printer."
+LOW_NOTE = "This document allows printing at low resolution only (150 dpi)"
+
+
+def images_in(path):
+    """(page, x-ppi, y-ppi) of every image pdfimages lists in the file."""
+    out = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True,
+                         check=True).stdout.splitlines()[2:]
+    return [(int(w[0]), int(w[12]), int(w[13])) for w in (line.split() for line in out)
+            if len(w) >= 14]
+
+
+def text_in(path):
+    return subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                          check=True).stdout.strip(" \n\f")
+
+
+def protect(path, flag):
+    """The file encrypted in place by qpdf with an empty user password and the printing flag."""
+    locked = path + ".locked"
+    subprocess.run(["qpdf", "--encrypt", "", "OWNER", "256", flag, "--", path, locked],
+                   check=True)
+    os.replace(locked, path)
 
 
 def notice(c):
@@ -193,6 +215,55 @@ class Printing(unittest.TestCase):
             logged = f.read()
         self.assertIn("-o media=Letter", logged)
         self.assertIn(f"-t {self.title}.pdf", logged)
+
+    def assert_pictures(self, path, pages):
+        """Each page one image of at most 150 pixels per inch, and no text."""
+        images = images_in(path)
+        self.assertEqual([page for page, _, _ in images], list(range(1, pages + 1)), images)
+        for _, x_ppi, y_ppi in images:
+            self.assertLessEqual(x_ppi, 150, images)
+            self.assertLessEqual(y_ppi, 150, images)
+        self.assertEqual(text_in(path), "")
+
+    def test_a_file_that_allows_low_resolution_printing_only(self):
+        """Opened without the owner password, a file whose printing is "low resolution" prints
+        as pictures, at the printer (cups-pdf's file) and through Save as PDF alike, and the
+        dialog says so."""
+        protect(self.document, "--print=low")
+        c = self.start()
+        self.open_dialog(c)
+        wait_for_widget(c, LOW_NOTE, "Label")
+        both_themes(c, "print-low-resolution")
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        printed = self.printed_file()
+        self.assertEqual(pdfinfo(printed), (5, [(612, 792)] * 5))
+        self.assert_pictures(printed, 5)
+        self.open_dialog(c)
+        c.click_widget("Printer", "Button")
+        c.click_widget("Save as PDF")
+        wait_for_widget(c, LOW_NOTE, "Label")
+        target = os.path.join(self.folder, "out.pdf")
+        answer_next_dialog(self.script, [target])
+        c.click_widget("Save as PDF", "Button")
+        wait_until(lambda: notice(c) == f"Saved the print-ready PDF to {target}", 120,
+                   "the saved PDF")
+        self.assertEqual(subprocess.run(["qpdf", "--check", target]).returncode, 0)
+        self.assertEqual(pdfinfo(target), (5, [(612, 792)] * 5))
+        self.assert_pictures(target, 5)
+
+    def test_a_file_that_allows_high_resolution_printing(self):
+        protect(self.document, "--print=full")
+        c = self.start()
+        self.open_dialog(c)
+        wait_for_widget(c, "Sheet 1 of 5", "Label")
+        self.assertFalse(c.find(LOW_NOTE, "Label"))
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        printed = self.printed_file()
+        self.assertEqual(pdfinfo(printed), (5, [(612, 792)] * 5))
+        self.assertEqual(words_in(printed), WORDS)
+        self.assertEqual(images_in(printed), [])
 
     def test_printer_options_when_the_spooler_cannot_tell_them(self):
         """Through the scheduler's socket with a server root of no PPD files, "lpoptions -l"

@@ -85,6 +85,9 @@ struct PrintDraft {
   folvex_print::Orientation orientation = folvex_print::Orientation::Auto;
   folvex_print::Content content = folvex_print::Content::DocumentAndMarkups;
   std::size_t sheet = 0;
+  // The active document allows printing at low resolution only (its sheets print as pictures);
+  // the dialog hub sets it each frame from the document's permissions.
+  bool low_resolution = false;
 
   // The settings for a document of `page_count` pages with these labels, or the text refusing
   // them.
