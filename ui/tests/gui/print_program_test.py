@@ -126,6 +126,11 @@ def protect(path, flag):
     os.replace(locked, path)
 
 
+def inside(inner, outer):
+    return (outer[0] <= inner[0] and outer[1] <= inner[1] and inner[2] <= outer[2] and
+            inner[3] <= outer[3])
+
+
 def notice(c):
     return state(c).get("notice") or ""
 
@@ -264,6 +269,44 @@ class Printing(unittest.TestCase):
         self.assertEqual(pdfinfo(printed), (5, [(612, 792)] * 5))
         self.assertEqual(words_in(printed), WORDS)
         self.assertEqual(images_in(printed), [])
+
+    def set_custom_scale(self, c, percent):
+        field = wait_for_one(c, "Custom scale", "TextInput")
+        c.call("ui.focus", {"id": field["id"]})
+        wait_until(lambda: wait_for_one(c, "Custom scale", "TextInput").get("focused"),
+                   waiting_for="Custom scale focused")
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        c.call("ui.type", {"text": str(percent)})
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: wait_for_one(c, "Custom scale", "TextInput").get("value") ==
+                   f"{percent} %", waiting_for=f"the custom scale {percent} %")
+        frames_drawn(c, 4)
+
+    def test_the_preview_stays_in_its_frame_at_every_custom_scale(self):
+        """A page scaled past the sheet is cut at the paper's edge in the preview: the sheet's
+        drawing stays inside the preview's frame, and the controls beside and below it look
+        exactly as they do at 100 %."""
+        c = self.start()
+        self.open_dialog(c)
+        c.click_widget("Custom scale:", "CheckBox")
+        controls = [("Properties…", "Button"), ("Print in grayscale", "CheckBox"),
+                    ("Page range", "TextInput"), ("Auto portrait/landscape", "CheckBox"),
+                    ("Portrait", "CheckBox"), ("Landscape", "CheckBox"), ("Collate", "CheckBox")]
+        seen = {}
+        for percent in (100, 250, 1000):
+            self.set_custom_scale(c, percent)
+            frame = wait_for_one(c, "Sheet preview", "Group")["rect"]
+            drawn = wait_for_one(c, "Sheet drawing", "Group")["rect"]
+            self.assertTrue(inside(drawn, frame), (percent, drawn, frame))
+            both_themes(c, f"print-custom-scale-{percent}")
+            for label, role in controls:
+                rect = wait_for_one(c, label, role)["rect"]
+                self.assertFalse(inside(rect, frame), label)
+                pixels = pixels_of(c, rect)
+                if percent == 100:
+                    seen[label] = pixels
+                else:
+                    self.assertEqual(pixels, seen[label], f"{label} at {percent} %")
 
     def test_printer_options_when_the_spooler_cannot_tell_them(self):
         """Through the scheduler's socket with a server root of no PPD files, "lpoptions -l"
