@@ -286,9 +286,17 @@ class Printing(unittest.TestCase):
         """A page scaled past the sheet is cut at the paper's edge in the preview: the sheet's
         drawing stays inside the preview's frame, and the controls beside and below it look
         exactly as they do at 100 %."""
-        c = self.start()
+        # A red page: what the preview draws of it shows wherever it lands.
+        path = os.path.join(self.folder, "red.pdf")
+        write_pdf(path, [(612, 792, (1, 0, 0))])
+        session = DISPLAY.start(env=self.env).__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": path})
+        wait_until(lambda: state(c)["documents"], waiting_for="the document open")
         self.open_dialog(c)
         c.click_widget("Custom scale:", "CheckBox")
+        red = lambda p: p[0] > 200 and p[1] < 60 and p[2] < 60  # noqa: E731
         controls = [("Properties…", "Button"), ("Print in grayscale", "CheckBox"),
                     ("Page range", "TextInput"), ("Auto portrait/landscape", "CheckBox"),
                     ("Portrait", "CheckBox"), ("Landscape", "CheckBox"), ("Collate", "CheckBox")]
@@ -298,6 +306,10 @@ class Printing(unittest.TestCase):
             frame = wait_for_one(c, "Sheet preview", "Group")["rect"]
             drawn = wait_for_one(c, "Sheet drawing", "Group")["rect"]
             self.assertTrue(inside(drawn, frame), (percent, drawn, frame))
+            # The part of the page on the sheet is drawn, red to the paper's edges.
+            x0, y0, x1, y1 = drawn
+            wait_until(lambda: all(map(red, pixels_of(c, [x0 + 2, y0 + 2, x1 - 2, y1 - 2]))),
+                       waiting_for=f"the red page on the whole sheet at {percent} %")
             both_themes(c, f"print-custom-scale-{percent}")
             for label, role in controls:
                 rect = wait_for_one(c, label, role)["rect"]
