@@ -62,21 +62,24 @@ Picture draw(raster::Document& pages, raster::RenderCache& cache, std::size_t pa
     out.error = drawn.error().message;
     return out;
   }
-  std::vector<std::uint8_t> rgb(std::size_t{px} * py * 3);
+  const std::size_t count = std::size_t{px} * py;
   const auto* rgba = reinterpret_cast<const std::uint8_t*>(drawn->pixels.data());
-  for (std::size_t i = 0, n = std::size_t{px} * py; i < n; ++i) {
-    rgb[i * 3] = rgba[i * 4];
-    rgb[i * 3 + 1] = rgba[i * 4 + 1];
-    rgb[i * 3 + 2] = rgba[i * 4 + 2];
-  }
+  bool grey = true;
+  for (std::size_t i = 0; i < count && grey; ++i)
+    grey = rgba[i * 4] == rgba[i * 4 + 1] && rgba[i * 4 + 1] == rgba[i * 4 + 2];
+  // A page of black text on white needs one sample a pixel, not three: a third of the job.
+  const std::size_t channels = grey ? 1 : 3;
+  std::vector<std::uint8_t> samples(count * channels);
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t k = 0; k < channels; ++k) samples[i * channels + k] = rgba[i * 4 + k];
   Dict dict;
   dict.set("Type", Object::name("XObject"));
   dict.set("Subtype", Object::name("Image"));
   dict.set("Width", Object(std::int64_t{px}));
   dict.set("Height", Object(std::int64_t{py}));
-  dict.set("ColorSpace", Object::name("DeviceRGB"));
+  dict.set("ColorSpace", Object::name(grey ? "DeviceGray" : "DeviceRGB"));
   dict.set("BitsPerComponent", Object(8));
-  out.image = Stream::flate(std::move(dict), rgb);
+  out.image = Stream::flate(std::move(dict), samples);
   return out;
 }
 
