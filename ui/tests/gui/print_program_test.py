@@ -164,6 +164,13 @@ class Printing(unittest.TestCase):
         tool("lpadmin", "-p", "PDF", "-E")
         tool("cupsenable", "PDF")
 
+    def start_red(self):
+        """The program on a one-page Letter file whose page is red all over."""
+        path = os.path.join(self.folder, "red.pdf")
+        write_pdf(path, [(612, 792, (1, 0, 0))])
+        self.document = path
+        return self.start()
+
     def start(self, extra=None):
         session = DISPLAY.start(env={**self.env, **(extra or {})}).__enter__()
         self.addCleanup(session.__exit__, None, None, None)
@@ -287,13 +294,7 @@ class Printing(unittest.TestCase):
         drawing stays inside the preview's frame, and the controls beside and below it look
         exactly as they do at 100 %."""
         # A red page: what the preview draws of it shows wherever it lands.
-        path = os.path.join(self.folder, "red.pdf")
-        write_pdf(path, [(612, 792, (1, 0, 0))])
-        session = DISPLAY.start(env=self.env).__enter__()
-        self.addCleanup(session.__exit__, None, None, None)
-        c = session.client
-        c.call("ui.open", {"path": path})
-        wait_until(lambda: state(c)["documents"], waiting_for="the document open")
+        c = self.start_red()
         self.open_dialog(c)
         c.click_widget("Custom scale:", "CheckBox")
         red = lambda p: p[0] > 200 and p[1] < 60 and p[2] < 60  # noqa: E731
@@ -531,13 +532,7 @@ class Printing(unittest.TestCase):
     def test_the_preview_in_grayscale_is_grey(self):
         # A red page: in colour the preview shows it red, in grayscale grey, with every pixel's
         # three channels equal.
-        path = os.path.join(self.folder, "red.pdf")
-        write_pdf(path, [(612, 792, (1, 0, 0))])
-        session = DISPLAY.start(env=self.env).__enter__()
-        self.addCleanup(session.__exit__, None, None, None)
-        c = session.client
-        c.call("ui.open", {"path": path})
-        wait_until(lambda: state(c)["documents"], waiting_for="the document open")
+        c = self.start_red()
         self.open_dialog(c)
         red = lambda p: p[0] > 200 and p[1] < 60 and p[2] < 60  # noqa: E731
         wait_until(lambda: sum(map(red, self.preview_pixels(c))) > 1000,
