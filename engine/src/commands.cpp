@@ -117,6 +117,13 @@ bool permission_test(const folvex_crypt::SecurityHandler *handler, const RuleTes
   return any && all;
 }
 
+bool low_resolution_only(const folvex_crypt::SecurityHandler *handler) {
+  if (!handler || !handler->restricted)
+    return false;
+  const auto p = static_cast<std::uint32_t>(handler->encrypt_dict.p);
+  return (p & permission::print) != 0 && (p & permission::print_high_quality) == 0;
+}
+
 History label_history(const CommandSpec &spec) {
   if (spec.id == "edit.undo") {
     return History::Undo;

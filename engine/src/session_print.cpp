@@ -1,18 +1,20 @@
 // The print copy: the open document, or its file read again when it has no editable copy, laid
-// out on sheets once its security settings allow printing.
+// out on sheets once its security settings allow printing, and drawn as pictures when they allow
+// printing at low resolution only.
 #include <memory>
 
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/commands.h"
 #include "folvex/engine/session.h"
 #include "folvex/print/impose.h"
+#include "folvex/print/pictures.h"
 
 namespace folvex_engine {
 
-namespace {
-
-constexpr std::uint32_t print_permission = 4;  // bit 3 of the permission value P
-
-}  // namespace
+bool Session::prints_low_resolution(DocId id) const {
+  const Document *record = find(id);
+  return record && record->editor && commands::low_resolution_only(record->editor->doc.security.get());
+}
 
 std::expected<folvex_cos::bytes::SharedBuffer, EditError>
 Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
@@ -30,11 +32,17 @@ Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
     copy = std::move(*reopened);
   }
   if (copy->security && copy->security->restricted &&
-      (static_cast<std::uint32_t>(copy->security->encrypt_dict.p) & print_permission) == 0)
+      (static_cast<std::uint32_t>(copy->security->encrypt_dict.p) & commands::permission::print) == 0)
     return std::unexpected(EditError::not_permitted("printing"));
   auto imposed = folvex_print::impose(*copy, settings);
   if (!imposed)
     return std::unexpected(EditError::of(EditError::Kind::Compose, imposed.error().message()));
+  // Every print path (a printer, Save as PDF) takes these bytes, so the pictures are made here.
+  if (commands::low_resolution_only(copy->security.get())) {
+    imposed = folvex_print::as_pictures(std::move(*imposed), folvex_print::low_resolution_dpi);
+    if (!imposed)
+      return std::unexpected(EditError::of(EditError::Kind::Compose, imposed.error().message()));
+  }
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*imposed));
 }
 

@@ -106,14 +106,19 @@ std::vector<PrinterOption> parse_ppd(std::string_view text) {
   return done;
 }
 
-std::vector<PrinterOption> printer_options(std::string_view name, const Limits& limits) {
-  if (!is_token(name)) return {};
+std::expected<std::vector<PrinterOption>, PrintError> printer_options(std::string_view name,
+                                                                      const Limits& limits) {
+  if (!is_token(name)) return std::vector<PrinterOption>{};
   const auto bytes = read_ppd(ppd_folder() + "/" + std::string(name) + ".ppd");
   const auto listed =
-      detail::query_output(tool_with("lpoptions", {"-p", std::string(name), "-l"}), limits);
+      detail::query_answer(tool_with("lpoptions", {"-p", std::string(name), "-l"}), limits);
   // The file is readable only by the spooler's group on most systems, and a remote spooler's is
-  // not on this machine at all: the spooler's own listing is then all there is to go by.
-  if (!bytes) return listed ? lpoptions_options(*listed) : std::vector<PrinterOption>{};
+  // not on this machine at all: the spooler's own listing is then all there is to go by, and
+  // when that fails too nothing is known of the printer's settings.
+  if (!bytes) {
+    if (!listed) return std::unexpected(PrintError::spool(listed.error()));
+    return lpoptions_options(*listed);
+  }
   std::vector<PrinterOption> options = parse_ppd(ppd_text(*bytes));
   if (!listed) return options;
   for (const auto& [key, value] : parse_lpoptions(*listed)) {

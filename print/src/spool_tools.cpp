@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "folvex/cos/utf8.h"
 #include "folvex/platform/process.h"
 
@@ -35,6 +37,25 @@ std::optional<std::string> query_output(const ToolCommand& command, const Limits
   const auto finished = folvex_platform::process::run(run_command, limits.query);
   if (!finished || finished->timed_out) return std::nullopt;
   return folvex_cos::utf8::lossy(finished->out);
+}
+
+std::expected<std::string, std::string> query_answer(const ToolCommand& command,
+                                                     const Limits& limits) {
+  folvex_platform::process::Command run_command{command.argv, command.env, false};
+  const auto finished = folvex_platform::process::run(run_command, limits.query);
+  if (!finished)
+    return std::unexpected(fmt::format("the print spooler is not available: {}", finished.error()));
+  if (finished->timed_out) return std::unexpected(std::string("the print spooler did not answer in time"));
+  std::string out = folvex_cos::utf8::lossy(finished->out);
+  const std::string said(spool_trim(folvex_cos::utf8::lossy(finished->err)));
+  // "lpoptions" that can't reach a queue's settings says so on standard error and still exits
+  // with status 0: nothing answered but a message is that message.
+  if (finished->exit_code == 0 && (!spool_trim(out).empty() || said.empty())) return out;
+  if (!said.empty()) return std::unexpected(said);
+  return std::unexpected(finished->exit_code
+                             ? fmt::format("{} ended with status {}", command.argv.front(),
+                                           *finished->exit_code)
+                             : fmt::format("{} was stopped", command.argv.front()));
 }
 
 }  // namespace detail

@@ -132,7 +132,11 @@ TEST_F(StubTools, WithoutTheToolsNothingIsListedAndNothingCanBeSent) {
   EXPECT_EQ(got.error().message(),
             "the print spooler is not available: No such file or directory");
   EXPECT_TRUE(folvex_print::spool::printers(short_limits).empty());
-  EXPECT_TRUE(folvex_print::spool::printer_options("PDF", short_limits).empty());
+  // Without the PPD file and without lpoptions nothing is known of the printer's settings.
+  const auto options = folvex_print::spool::printer_options("PDF", short_limits);
+  ASSERT_FALSE(options);
+  EXPECT_EQ(options.error().message(),
+            "the print spooler is not available: No such file or directory");
 }
 
 TEST_F(StubTools, AnLpstatThatSleepsGivesNoPrintersWithinItsLimit) {
@@ -166,12 +170,62 @@ TEST_F(StubTools, OptionsComeFromTheCutPpdWithLpoptionsDefaults) {
   ScopedEnv root("CUPS_SERVERROOT", dir_.path().string());
   tool("lpoptions", "echo 'Resolution/Resolution: 300dpi *600dpi'\necho 'PageSize: A4 *Letter'");
   const auto options = folvex_print::spool::printer_options("Q", short_limits);
-  ASSERT_EQ(options.size(), 1u);
-  EXPECT_EQ(options[0].key, "Resolution");
-  EXPECT_EQ(options[0].default_choice, "600dpi");
+  ASSERT_TRUE(options) << options.error().message();
+  ASSERT_EQ(options->size(), 1u);
+  EXPECT_EQ((*options)[0].key, "Resolution");
+  EXPECT_EQ((*options)[0].default_choice, "600dpi");
   // A name that is not a token reads no file and runs nothing.
-  for (const std::string& name : std::vector<std::string>{"../ppd/Q", "Q R", "a:b", std::string(65, 'Q')})
-    EXPECT_TRUE(folvex_print::spool::printer_options(name, short_limits).empty()) << name;
+  for (const std::string& name : std::vector<std::string>{"../ppd/Q", "Q R", "a:b", std::string(65, 'Q')}) {
+    const auto none = folvex_print::spool::printer_options(name, short_limits);
+    ASSERT_TRUE(none) << name;
+    EXPECT_TRUE(none->empty()) << name;
+  }
+}
+
+// Without a PPD file lpoptions' answer is all there is: its failure is told with its own
+// message (a spooler that can't be asked is not a printer without settings), an empty listing
+// is a printer that offers none, and with the PPD file its failure costs only the defaults.
+TEST_F(StubTools, AFailingLpoptionsWithoutThePpdIsToldWithItsMessage) {
+  ScopedEnv root("CUPS_SERVERROOT", dir_.path().string());
+  struct Case {
+    std::string body;
+    bool ppd;
+    std::string error;  // empty: options answered
+    std::size_t count;
+  };
+  const std::vector<Case> cases = {
+      {"echo 'lpoptions: Unable to get PPD file for Q: Not Found' >&2; exit 1", false,
+       "lpoptions: Unable to get PPD file for Q: Not Found", 0},
+      {"exit 3", false, "lpoptions ended with status 3", 0},
+      {"echo 'lpoptions: Unable to get PPD file for Q: No printer-uri found' >&2", false,
+       "lpoptions: Unable to get PPD file for Q: No printer-uri found", 0},
+      {"echo 'Resolution/Output Resolution: *300dpi'; echo 'lpoptions: a warning' >&2", false,
+       "", 1},
+      {"exec /bin/sleep 300", false, "the print spooler did not answer in time", 0},
+      {"exit 0", false, "", 0},
+      {"echo 'Resolution/Output Resolution: 300dpi *600dpi'", false, "", 1},
+      {"echo 'lpoptions: Unable to get PPD file for Q: Not Found' >&2; exit 1", true, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body + (c.ppd ? " with the PPD" : ""));
+    std::filesystem::remove_all(dir_ / "ppd");
+    if (c.ppd) {
+      std::filesystem::create_directories(dir_ / "ppd");
+      folvex_testing::write_file(dir_ / "ppd" / "Q.ppd",
+                                 "*OpenUI *Resolution: PickOne\n*Resolution 300dpi: \"\"\n"
+                                 "*CloseUI: *Resolution\n");
+    }
+    tool("lpoptions", c.body);
+    const auto options = folvex_print::spool::printer_options("Q", short_limits);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(options);
+      EXPECT_EQ(options.error().kind, folvex_print::PrintError::Kind::Spool);
+      EXPECT_EQ(options.error().message(), c.error);
+    } else {
+      ASSERT_TRUE(options) << options.error().message();
+      EXPECT_EQ(options->size(), c.count);
+    }
+  }
 }
 
 }  // namespace spool_stub_test

@@ -253,7 +253,9 @@ std::vector<std::pair<std::string, std::string>> listed_options() {
 TEST_F(PrivateSpooler, OptionsAreWhatLpoptionsListsLessTheReservedKeysGroupedAsThePpd) {
   // A default changed on the queue shows as that option's default.
   ASSERT_EQ(run_tool({"lpadmin", "-p", "PDF", "-o", "Resolution=600dpi"}).exit_code, 0);
-  const auto options = folvex_print::spool::printer_options("PDF");
+  const auto read = folvex_print::spool::printer_options("PDF");
+  ASSERT_TRUE(read) << read.error().message();
+  const auto& options = *read;
   const auto listed = listed_options();
   std::vector<std::pair<std::string, std::string>> want;
   for (const auto& [key, starred] : listed)
@@ -327,6 +329,22 @@ bool control_file_holds(const std::string& request, const std::string& key,
   return bytes.find(want) != std::string::npos;
 }
 
+// Through the scheduler's socket with a server root that holds no PPD files, lpoptions can't
+// read the queue's settings and says why: that message is the answer, not an empty list.
+TEST_F(PrivateSpooler, WhenNeitherThePpdNorLpoptionsCanBeReadTheToolsMessageIsTheError) {
+  folvex_print_test::ScopedEnv root("CUPS_SERVERROOT", dir_.path().string());
+  // It exits with status 0 all the same, having listed nothing.
+  const auto listed = run_tool({"env", "LC_ALL=C", "LANG=C", "lpoptions", "-p", "PDF", "-l"});
+  EXPECT_EQ(listed.output, "");
+  const auto direct = run_tool({"sh", "-c", "LC_ALL=C LANG=C lpoptions -p PDF -l 2>&1"});
+  const auto options = folvex_print::spool::printer_options("PDF");
+  ASSERT_FALSE(options);
+  EXPECT_EQ(options.error().kind, folvex_print::PrintError::Kind::Spool);
+  EXPECT_FALSE(options.error().message().empty());
+  EXPECT_NE(direct.output.find(options.error().message()), std::string::npos)
+      << direct.output << " / " << options.error().message();
+}
+
 // A spooler whose PPD files this process cannot read, as a remote one's (here the private
 // scheduler reached through its loopback port, the server root one without PPD files): the
 // options are those lpoptions lists, with their labels, choices and current values, and a job
@@ -334,7 +352,9 @@ bool control_file_holds(const std::string& request, const std::string& key,
 TEST_F(PrivateSpooler, WithoutThePpdFileTheOptionsAreLpoptionsListing) {
   folvex_print_test::ScopedEnv server("CUPS_SERVER", spooler->network_server);
   folvex_print_test::ScopedEnv root("CUPS_SERVERROOT", dir_.path().string());
-  const auto options = folvex_print::spool::printer_options("PDF");
+  const auto read = folvex_print::spool::printer_options("PDF");
+  ASSERT_TRUE(read) << read.error().message();
+  const auto& options = *read;
   auto want = listed_in_full("PDF");
   std::erase_if(want, [](const auto& o) { return folvex_print::spool::is_reserved_key(o.key); });
   ASSERT_GT(want.size(), 3u);
@@ -399,7 +419,9 @@ TEST_F(PrivateSpooler, JclOptionsOfAPpdAreListed) {
                 .exit_code,
             0);
   ASSERT_EQ(run_tool({"lpadmin", "-p", "Jcl", "-o", "HPEconoMode=False"}).exit_code, 0);
-  const auto options = folvex_print::spool::printer_options("Jcl");
+  const auto read = folvex_print::spool::printer_options("Jcl");
+  ASSERT_TRUE(read) << read.error().message();
+  const auto& options = *read;
   auto want = listed_in_full("Jcl");
   std::erase_if(want, [](const auto& o) { return folvex_print::spool::is_reserved_key(o.key); });
   std::vector<std::pair<std::string, std::string>> got_keys, want_keys;

@@ -67,15 +67,25 @@ float options_list_height(std::span<const folvex_print::spool::PrinterOption> op
 
 }  // namespace
 
-float driver_panel_height(std::span<const folvex_print::spool::PrinterOption> options) {
+// What the panel says when there are no options to list.
+std::string no_options_text(const std::optional<std::string>& unread) {
+  return unread ? i18n::fmt(i18n::t("Couldn't read this printer's settings: {}"), {{"", *unread}})
+                : std::string(i18n::t("This printer offers no settings of its own."));
+}
+
+float driver_panel_height(std::span<const folvex_print::spool::PrinterOption> options,
+                          const std::optional<std::string>& unread, float width) {
   const float header = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
-  if (options.empty()) return header + ImGui::GetTextLineHeight();
+  if (options.empty()) {
+    const std::string text = no_options_text(unread);
+    return header + ImGui::CalcTextSize(text.c_str(), nullptr, false, std::max(width, 1.0f)).y;
+  }
   return header + std::min(options_height, options_list_height(options));
 }
 
 void driver_options_panel(w::Frame& frame, bool& show, std::map<std::string, std::string>& choices,
                           std::span<const folvex_print::spool::PrinterOption> options,
-                          const theme::Tokens& t) {
+                          const std::optional<std::string>& unread, const theme::Tokens& t) {
   const float left = ImGui::GetCursorScreenPos().x;
   const float right = left + ImGui::GetContentRegionAvail().x;
   ImGui::AlignTextToFramePadding();
@@ -91,8 +101,8 @@ void driver_options_panel(w::Frame& frame, bool& show, std::map<std::string, std
   ImGui::SameLine();
   if (panel_button(frame, done, true)) show = false;
   if (options.empty()) {
-    label(frame, i18n::t("This printer offers no settings of its own."), theme::body_font,
-          t.text_secondary);
+    // A spooler that could not be asked is not a printer without settings.
+    label(frame, no_options_text(unread), theme::body_font, t.text_secondary, right);
     return;
   }
   const float wanted = std::min(options_height, options_list_height(options));

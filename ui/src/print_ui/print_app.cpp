@@ -73,7 +73,10 @@ void FolvexApp::list_printers_in_background() {
 void FolvexApp::printer_properties() {
   print_ui::PrintDraft& d = print_draft;
   if (!d.printer || d.reading_options) return;
-  if (d.driver_options && d.driver_options->first == *d.printer) {
+  // Options read once are shown and hidden; a reading that failed is tried again when the
+  // panel is opened again.
+  if (d.driver_options && d.driver_options->first == *d.printer &&
+      (d.show_driver_options || !d.driver_options_unread)) {
     d.show_driver_options = !d.show_driver_options;
     return;
   }
@@ -85,7 +88,9 @@ void FolvexApp::printer_properties() {
   d.show_driver_options = true;
   start_worker([sender = std::move(sender), name, limits = print_limits, wake = wake]() mutable {
     try {
-      sender.send(spool::printer_options(name, limits));
+      auto options = spool::printer_options(name, limits);
+      sender.send(options ? print_ui::OptionsAnswer(std::move(*options))
+                          : print_ui::OptionsAnswer(std::unexpected(options.error().message())));
       if (wake) wake();
     } catch (...) {
     }
@@ -113,7 +118,13 @@ void FolvexApp::poll_print() {
       auto* options = std::get_if<print_ui::OptionsAnswer>(&got);
       // Kept only for the printer still chosen; the panel was closed when the choice changed.
       if (options && d.printer == name) {
-        d.driver_options.emplace(name, std::move(*options));
+        if (*options) {
+          d.driver_options.emplace(name, std::move(**options));
+          d.driver_options_unread.reset();
+        } else {
+          d.driver_options.emplace(name, std::vector<spool::PrinterOption>{});
+          d.driver_options_unread = std::move(options->error());
+        }
         d.driver_choices.clear();
       } else {
         d.show_driver_options = false;

@@ -2,6 +2,7 @@
 // layouts, orientation, content), the sheet preview beside it and the button row. Every control
 // writes straight into the record; there is no apply step.
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -296,6 +297,9 @@ void draw_sheet(const fp::Sheet& sheet, const ImVec2 area_min,
   };
   dl->AddRectFilled(ImVec2(left, bottom - ph), ImVec2(left + pw, bottom), IM_COL32_WHITE);
   dl->AddRect(ImVec2(left, bottom - ph), ImVec2(left + pw, bottom), theme::packed(t.border), 0, 0, 1);
+  // A page larger than the sheet (a custom scale, actual size) comes out cut at the sheet's
+  // edges, and the preview shows it so: nothing is drawn outside the paper.
+  dl->PushClipRect(ImVec2(left, bottom - ph), ImVec2(left + pw, bottom), true);
   for (const fp::Placement& p : sheet.placements) {
     const auto& m = p.matrix;
     const std::array<std::array<double, 2>, 4> corners = {
@@ -335,6 +339,27 @@ void draw_sheet(const fp::Sheet& sheet, const ImVec2 area_min,
                 IM_COL32_BLACK, 0.6f);
   for (const fp::Box& l : sheet.lines)
     dl->AddLine(screen(l[0], l[1]), screen(l[2], l[3]), IM_COL32_BLACK, 0.6f);
+  dl->PopClipRect();
+}
+
+// The box on screen that the draw commands issued since `first_index` cover: each command's
+// vertices cut by its clip rectangle. Empty (min above max) when nothing was drawn.
+w::Rect drawn_area(const ImDrawList& list, int first_index) {
+  w::Rect area{{FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX}};
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    const int end = static_cast<int>(cmd.IdxOffset + cmd.ElemCount);
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    for (int i = std::max(static_cast<int>(cmd.IdxOffset), first_index); i < end; ++i) {
+      const ImVec2 v = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[i])].pos;
+      x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+    }
+    x0 = std::max(x0, cmd.ClipRect.x), y0 = std::max(y0, cmd.ClipRect.y);
+    x1 = std::min(x1, cmd.ClipRect.z), y1 = std::min(y1, cmd.ClipRect.w);
+    if (x0 >= x1 || y0 >= y1) continue;
+    area.min.x = std::min(area.min.x, x0), area.min.y = std::min(area.min.y, y0);
+    area.max.x = std::max(area.max.x, x1), area.max.y = std::max(area.max.y, y1);
+  }
+  return area;
 }
 
 void preview_column(w::Frame& frame, const theme::Tokens& t, PrintDraft& d,
@@ -343,10 +368,23 @@ void preview_column(w::Frame& frame, const theme::Tokens& t, PrintDraft& d,
                     std::span<const std::pair<double, double>> sizes, const PageImage& image) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("##print-preview", ImVec2(preview_width, preview_height));
+  w::widgets::record_last_item(frame, w::Role::Group, "Sheet preview");
   ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + preview_width, at.y + preview_height),
                                             theme::packed(t.hover), 6);
   if (d.sheet < sheets.size()) {
+    const ImDrawList& list = *ImGui::GetWindowDrawList();
+    const int first = list.IdxBuffer.Size;
     draw_sheet(sheets[d.sheet], at, sizes, t, image);
+    // What the sheet's drawing covers on screen, for automation to hold against the frame.
+    w::WidgetNode drawn;
+    drawn.id = ImGui::GetID("##print-sheet-drawn");
+    drawn.role = w::Role::Group;
+    drawn.label = "Sheet drawing";
+    drawn.parent = ImGui::GetCurrentWindow()->ID;
+    const w::Rect area = drawn_area(list, first);
+    const float zoom = frame.input().zoom;
+    drawn.rect = {{area.min.x * zoom, area.min.y * zoom}, {area.max.x * zoom, area.max.y * zoom}};
+    frame.tree().add(std::move(drawn));
   } else if (!settings) {
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(at.x + 16, at.y + 16));
@@ -384,6 +422,9 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
                 const Laid& laid, const PageImage& image, KeptRegion* kept) {
   BodyResult result;
   label(frame, i18n::t("Print"), theme::semibold(18), t.text);
+  if (d.low_resolution)
+    label(frame, i18n::t("This document allows printing at low resolution only (150 dpi)"),
+          theme::body_font, t.text_secondary);
   space(8);
   const auto& settings = laid.settings;
   const std::vector<fp::Sheet>& sheets = laid.sheets;
@@ -425,11 +466,12 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
         ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
         ImGui::PushStyleColor(ImGuiCol_ChildBg, theme::packed(t.hover));
-        const float inner = driver_panel_height(d.driver_options->second);
+        const float inner =
+            driver_panel_height(d.driver_options->second, d.driver_options_unread, column - 20);
         ImGui::BeginChild("##driver-options", ImVec2(column, inner + 20), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
         driver_options_panel(frame, d.show_driver_options, d.driver_choices,
-                             d.driver_options->second, t);
+                             d.driver_options->second, d.driver_options_unread, t);
         ImGui::EndChild();
         ImGui::PopStyleColor();
         ImGui::PopStyleVar(2);

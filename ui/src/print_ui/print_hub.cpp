@@ -16,6 +16,7 @@ void print_body(FolvexApp& app, folvex_platform::window::Frame& frame, const the
   canvas::DocView& view = app.views[*app.active_view];
   const folvex_engine::Document* doc = app.session.find(view.doc);
   if (!doc) return;
+  app.print_draft.low_resolution = app.session.prints_low_resolution(doc->id);
   const print_ui::LayoutMemo::PagesKey key{doc->id.value, doc->changes, doc->info.pages.size(),
                                            doc->info.pages.data()};
   const print_ui::LayoutMemo::Pages* pages = app.print_layout.pages_for(key);

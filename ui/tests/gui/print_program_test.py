@@ -24,7 +24,7 @@ from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  #
                             wait_for_widget, wait_until, worded_pages, write_objects,
                             write_pdf)
 
-DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "qpdf", "lpadmin", "lp"))
+DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "pdfimages", "qpdf", "lpadmin", "lp"))
 SPOOLER = {}
 WORDS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
 # Run under the tool's own name, so that its messages read as the real tool's do.
@@ -102,6 +102,33 @@ def shown(c, label):
 
 
 SAVE_NOTE = "Save as PDF saves one copy in colour: Copies and grayscale apply only to a printer."
+LOW_NOTE = "This document allows printing at low resolution only (150 dpi)"
+
+
+def images_in(path):
+    """(page, x-ppi, y-ppi) of every image pdfimages lists in the file."""
+    out = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True,
+                         check=True).stdout.splitlines()[2:]
+    return [(int(w[0]), int(w[12]), int(w[13])) for w in (line.split() for line in out)
+            if len(w) >= 14]
+
+
+def text_in(path):
+    return subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                          check=True).stdout.strip(" \n\f")
+
+
+def protect(path, flag):
+    """The file encrypted in place by qpdf with an empty user password and the printing flag."""
+    locked = path + ".locked"
+    subprocess.run(["qpdf", "--encrypt", "", "OWNER", "256", flag, "--", path, locked],
+                   check=True)
+    os.replace(locked, path)
+
+
+def inside(inner, outer):
+    return (outer[0] <= inner[0] and outer[1] <= inner[1] and inner[2] <= outer[2] and
+            inner[3] <= outer[3])
 
 
 def notice(c):
@@ -136,6 +163,13 @@ class Printing(unittest.TestCase):
         worded_pages(self.document, WORDS)
         tool("lpadmin", "-p", "PDF", "-E")
         tool("cupsenable", "PDF")
+
+    def start_red(self):
+        """The program on a one-page Letter file whose page is red all over."""
+        path = os.path.join(self.folder, "red.pdf")
+        write_pdf(path, [(612, 792, (1, 0, 0))])
+        self.document = path
+        return self.start()
 
     def start(self, extra=None):
         session = DISPLAY.start(env={**self.env, **(extra or {})}).__enter__()
@@ -193,6 +227,117 @@ class Printing(unittest.TestCase):
             logged = f.read()
         self.assertIn("-o media=Letter", logged)
         self.assertIn(f"-t {self.title}.pdf", logged)
+
+    def assert_pictures(self, path, pages):
+        """Each page one image of at most 150 pixels per inch, and no text."""
+        images = images_in(path)
+        self.assertEqual([page for page, _, _ in images], list(range(1, pages + 1)), images)
+        for _, x_ppi, y_ppi in images:
+            self.assertLessEqual(x_ppi, 150, images)
+            self.assertLessEqual(y_ppi, 150, images)
+        self.assertEqual(text_in(path), "")
+
+    def test_a_file_that_allows_low_resolution_printing_only(self):
+        """Opened without the owner password, a file whose printing is "low resolution" prints
+        as pictures, at the printer (cups-pdf's file) and through Save as PDF alike, and the
+        dialog says so."""
+        protect(self.document, "--print=low")
+        c = self.start()
+        self.open_dialog(c)
+        wait_for_widget(c, LOW_NOTE, "Label")
+        both_themes(c, "print-low-resolution")
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        printed = self.printed_file()
+        self.assertEqual(pdfinfo(printed), (5, [(612, 792)] * 5))
+        self.assert_pictures(printed, 5)
+        self.open_dialog(c)
+        c.click_widget("Printer", "Button")
+        c.click_widget("Save as PDF")
+        wait_for_widget(c, LOW_NOTE, "Label")
+        target = os.path.join(self.folder, "out.pdf")
+        answer_next_dialog(self.script, [target])
+        c.click_widget("Save as PDF", "Button")
+        wait_until(lambda: notice(c) == f"Saved the print-ready PDF to {target}", 120,
+                   "the saved PDF")
+        self.assertEqual(subprocess.run(["qpdf", "--check", target]).returncode, 0)
+        self.assertEqual(pdfinfo(target), (5, [(612, 792)] * 5))
+        self.assert_pictures(target, 5)
+
+    def test_a_file_that_allows_high_resolution_printing(self):
+        protect(self.document, "--print=full")
+        c = self.start()
+        self.open_dialog(c)
+        wait_for_widget(c, "Sheet 1 of 5", "Label")
+        self.assertFalse(c.find(LOW_NOTE, "Label"))
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        printed = self.printed_file()
+        self.assertEqual(pdfinfo(printed), (5, [(612, 792)] * 5))
+        self.assertEqual(words_in(printed), WORDS)
+        self.assertEqual(images_in(printed), [])
+
+    def set_custom_scale(self, c, percent):
+        field = wait_for_one(c, "Custom scale", "TextInput")
+        c.call("ui.focus", {"id": field["id"]})
+        wait_until(lambda: wait_for_one(c, "Custom scale", "TextInput").get("focused"),
+                   waiting_for="Custom scale focused")
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        c.call("ui.type", {"text": str(percent)})
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: wait_for_one(c, "Custom scale", "TextInput").get("value") ==
+                   f"{percent} %", waiting_for=f"the custom scale {percent} %")
+        frames_drawn(c, 4)
+
+    def test_the_preview_stays_in_its_frame_at_every_custom_scale(self):
+        """A page scaled past the sheet is cut at the paper's edge in the preview: the sheet's
+        drawing stays inside the preview's frame, and the controls beside and below it look
+        exactly as they do at 100 %."""
+        # A red page: what the preview draws of it shows wherever it lands.
+        c = self.start_red()
+        self.open_dialog(c)
+        c.click_widget("Custom scale:", "CheckBox")
+        red = lambda p: p[0] > 200 and p[1] < 60 and p[2] < 60  # noqa: E731
+        controls = [("Properties…", "Button"), ("Print in grayscale", "CheckBox"),
+                    ("Page range", "TextInput"), ("Auto portrait/landscape", "CheckBox"),
+                    ("Portrait", "CheckBox"), ("Landscape", "CheckBox"), ("Collate", "CheckBox")]
+        seen = {}
+        for percent in (100, 250, 1000):
+            self.set_custom_scale(c, percent)
+            frame = wait_for_one(c, "Sheet preview", "Group")["rect"]
+            drawn = wait_for_one(c, "Sheet drawing", "Group")["rect"]
+            self.assertTrue(inside(drawn, frame), (percent, drawn, frame))
+            # The part of the page on the sheet is drawn, red to the paper's edges.
+            x0, y0, x1, y1 = drawn
+            wait_until(lambda: all(map(red, pixels_of(c, [x0 + 2, y0 + 2, x1 - 2, y1 - 2]))),
+                       waiting_for=f"the red page on the whole sheet at {percent} %")
+            both_themes(c, f"print-custom-scale-{percent}")
+            for label, role in controls:
+                rect = wait_for_one(c, label, role)["rect"]
+                self.assertFalse(inside(rect, frame), label)
+                pixels = pixels_of(c, rect)
+                if percent == 100:
+                    seen[label] = pixels
+                else:
+                    self.assertEqual(pixels, seen[label], f"{label} at {percent} %")
+
+    def test_printer_options_when_the_spooler_cannot_tell_them(self):
+        """Through the scheduler's socket with a server root of no PPD files, "lpoptions -l"
+        lists nothing and says why on standard error (with status 0): Properties says the
+        settings couldn't be read, with the tool's own message."""
+        socket = {"CUPS_SERVER": SPOOLER["CUPS_SERVER"], "CUPS_SERVERROOT": self.folder}
+        failed = subprocess.run(["lpoptions", "-p", "PDF", "-l"], capture_output=True, text=True,
+                                timeout=60, env={**tool_env(), **socket})
+        self.assertEqual(failed.stdout.strip(), "")
+        message = failed.stderr.strip()
+        self.assertTrue(message)
+        c = self.start(socket)
+        self.open_dialog(c)
+        c.click_widget("Properties…", "Button")
+        wait_for_widget(c, "Printer properties", "Label")
+        wait_for_widget(c, f"Couldn't read this printer's settings: {message}", "Label")
+        self.assertFalse(c.find("This printer offers no settings of its own.", "Label"))
+        both_themes(c, "print-properties-unread")
 
     def test_poster_preview_and_refusals(self):
         c = self.start()
@@ -387,13 +532,7 @@ class Printing(unittest.TestCase):
     def test_the_preview_in_grayscale_is_grey(self):
         # A red page: in colour the preview shows it red, in grayscale grey, with every pixel's
         # three channels equal.
-        path = os.path.join(self.folder, "red.pdf")
-        write_pdf(path, [(612, 792, (1, 0, 0))])
-        session = DISPLAY.start(env=self.env).__enter__()
-        self.addCleanup(session.__exit__, None, None, None)
-        c = session.client
-        c.call("ui.open", {"path": path})
-        wait_until(lambda: state(c)["documents"], waiting_for="the document open")
+        c = self.start_red()
         self.open_dialog(c)
         red = lambda p: p[0] > 200 and p[1] < 60 and p[2] < 60  # noqa: E731
         wait_until(lambda: sum(map(red, self.preview_pixels(c))) > 1000,

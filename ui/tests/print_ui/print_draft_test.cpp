@@ -428,10 +428,25 @@ TEST(PrinterProperties, ReadOnAWorkerAndKeptOnlyForThePrinterStillChosen) {
   EXPECT_FALSE(app.print_draft.reading_options);
   ASSERT_TRUE(app.print_draft.driver_options);
   EXPECT_EQ(app.print_draft.driver_options->first, "NoSuchQueue");
-  // Shown and hidden again without another reading.
+  // The spooler could not tell its settings (no PPD file, lpoptions failing): the reason is kept
+  // for the panel, which then doesn't claim the printer has none.
+  EXPECT_TRUE(app.print_draft.driver_options->second.empty());
+  ASSERT_TRUE(app.print_draft.driver_options_unread);
+  EXPECT_FALSE(app.print_draft.driver_options_unread->empty());
+  // Hidden again without another reading; opened again, the failed reading is tried once more.
   app.printer_properties();
   EXPECT_FALSE(app.print_draft.show_driver_options);
   EXPECT_FALSE(app.print_tasks.options);
+  woken = std::make_shared<std::promise<void>>();
+  app.wake = [woken] { once(*woken); };
+  app.printer_properties();
+  EXPECT_EQ(app.print_draft.reading_options, std::optional<std::string>("NoSuchQueue"));
+  woken->get_future().wait();
+  app.poll_print();
+  EXPECT_TRUE(app.print_draft.show_driver_options);
+  EXPECT_TRUE(app.print_draft.driver_options_unread);
+  app.printer_properties();
+  EXPECT_FALSE(app.print_draft.show_driver_options);
   // Read for another printer, which is no longer chosen when the answer comes.
   app.print_draft.printer = "OtherQueue";
   woken = std::make_shared<std::promise<void>>();

@@ -187,6 +187,9 @@ RuleTest rule_test(Enable enable);
 // permissions don't bind this session (opened with the owner password), or when the handler's
 // /P has the bits the rule names. A rule without permission bits always passes.
 bool permission_test(const folvex_crypt::SecurityHandler *handler, const RuleTest &test);
+// Printing at low resolution only: the handler's permissions bind this session and allow
+// printing but not printing at high quality.
+bool low_resolution_only(const folvex_crypt::SecurityHandler *handler);
 
 // Which history list names the entry's shown label: the undo list for edit.undo, the redo list
 // for edit.redo, none for every other entry.

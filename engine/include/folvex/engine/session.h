@@ -210,6 +210,9 @@ struct Session {
   // The document laid out on sheets for the printer, as a new file; the document stays as it is.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   print_pdf(DocId id, const folvex_print::Settings &settings) const;
+  // The document's permissions allow printing only at low resolution in this session: its print
+  // copy is made of pictures. False for an unknown or read-only document.
+  bool prints_low_resolution(DocId id) const;
   // Parts with equal keys come from one file, opened once; passwords go with parts by position.
   static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   combine_grouped(std::span<const CombinePart> parts, std::span<const std::uint64_t> keys,

@@ -78,8 +78,10 @@ std::optional<std::string> media_for(double paper_width, double paper_height);
 std::vector<Printer> printers(const Limits& limits = {});
 // The printer's options from its PPD file, defaults from "lpoptions"; when the file cannot be
 // read (a spooler that keeps it to its own group, or one on another machine), the options
-// "lpoptions" lists, in no group; empty when unknown.
-std::vector<PrinterOption> printer_options(std::string_view name, const Limits& limits = {});
+// "lpoptions" lists, in no group. When neither can be read, the Spool error carries why
+// "lpoptions" failed; empty for a name that is not a token (nothing is asked).
+std::expected<std::vector<PrinterOption>, PrintError> printer_options(std::string_view name,
+                                                                      const Limits& limits = {});
 
 // "lpstat" with its arguments and the environment every tool gets.
 struct ToolCommand {

@@ -53,6 +53,9 @@ struct PrintDraft {
   std::optional<std::pair<std::string, std::vector<folvex_print::spool::PrinterOption>>>
       driver_options;
   std::map<std::string, std::string> driver_choices;
+  // Why the options of the printer in driver_options could not be read (their list is then
+  // empty); none when they were read.
+  std::optional<std::string> driver_options_unread;
   bool show_driver_options = false;
   // The options being read for this printer on a worker ("Properties…" waits for them).
   std::optional<std::string> reading_options;
@@ -82,6 +85,9 @@ struct PrintDraft {
   folvex_print::Orientation orientation = folvex_print::Orientation::Auto;
   folvex_print::Content content = folvex_print::Content::DocumentAndMarkups;
   std::size_t sheet = 0;
+  // The active document allows printing at low resolution only (its sheets print as pictures);
+  // the dialog hub sets it each frame from the document's permissions.
+  bool low_resolution = false;
 
   // The settings for a document of `page_count` pages with these labels, or the text refusing
   // them.
@@ -233,7 +239,8 @@ std::pair<Sender<T>, Receiver<T>> channel() {
 }
 
 using JobAnswer = std::expected<std::string, std::string>;
-using OptionsAnswer = std::vector<folvex_print::spool::PrinterOption>;
+// The printer's options, or the spooler's message saying why they could not be read.
+using OptionsAnswer = std::expected<std::vector<folvex_print::spool::PrinterOption>, std::string>;
 
 // The workers of printing that have not answered yet.
 struct PrintTasks {
@@ -267,12 +274,14 @@ BodyResult body(folvex_platform::window::Frame& frame, PrintDraft& draft,
                 std::uint64_t page_count, const Laid& laid, const PageImage& image,
                 KeptRegion* kept = nullptr);
 
-// The printer's own options, grouped as its driver groups them.
+// The printer's own options, grouped as its driver groups them; with `unread`, the message
+// saying why they could not be read in their place.
 void driver_options_panel(folvex_platform::window::Frame& frame, bool& show,
                           std::map<std::string, std::string>& choices,
                           std::span<const folvex_print::spool::PrinterOption> options,
-                          const theme::Tokens& tokens);
-// The panel's height inside its frame, for the frame drawn around it.
-float driver_panel_height(std::span<const folvex_print::spool::PrinterOption> options);
+                          const std::optional<std::string>& unread, const theme::Tokens& tokens);
+// The panel's height inside its frame `width` wide, for the frame drawn around it.
+float driver_panel_height(std::span<const folvex_print::spool::PrinterOption> options,
+                          const std::optional<std::string>& unread, float width);
 
 }  // namespace folvex_ui::print_ui
