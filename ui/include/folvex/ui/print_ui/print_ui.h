@@ -82,6 +82,8 @@ struct PrintDraft {
   folvex_print::Orientation orientation = folvex_print::Orientation::Auto;
   folvex_print::Content content = folvex_print::Content::DocumentAndMarkups;
   std::size_t sheet = 0;
+  // Why a number typed in the dialog can't be printed with, as the body last drew it.
+  std::optional<std::string> refused;
 
   // The settings for a document of `page_count` pages with these labels, or the text refusing
   // them.
