@@ -1,4 +1,4 @@
-// The dialogs' shared number box, typed into as a person does: a single pointer click in the
+// The shared number box, typed into as a person does: a single pointer click in the
 // middle of the box, Ctrl+A, the text, Tab. What is typed is the number taken; what the box
 // can't take is refused as typed, with its reason, and the number keeps its last good value.
 #include <gtest/gtest.h>
@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "../support/frame_test_support.h"
-#include "files/page_dialog_controls.h"
+#include "folvex/ui/look/number_box.h"
 
 namespace {
 
 using namespace folvex_ui_tests;
-namespace dialogs = folvex_ui::dialogs;
+namespace widgets = folvex_ui::widgets;
 
 struct BoxUi {
   FrameHarness h;
   double scale = 100;
   std::size_t page = 1;
-  dialogs::Typed scale_typed, page_typed;
+  widgets::Typed scale_typed, page_typed;
   std::vector<w::WidgetNode> nodes;
 
   // A frame with the two boxes in a window of their own over the home screen.
@@ -30,8 +30,8 @@ struct BoxUi {
       ImGui::SetNextWindowPos(ImVec2(200, 200));
       ImGui::SetNextWindowSize(ImVec2(300, 120));
       ImGui::Begin("number-box-test", nullptr, ImGuiWindowFlags_NoDecoration);
-      scale_typed = dialogs::number_field(f, "Scale", scale, 1, 1000, "%.0f %%", 90);
-      page_typed = dialogs::page_field(f, "Page", page, 5, 90);
+      scale_typed = widgets::number_field(f, "Scale", scale, 1, 1000, "%.0f %%", 90);
+      page_typed = widgets::page_field(f, "Page", page, 5, 90);
       ImGui::End();
       nodes = f.tree().nodes();
     });
@@ -105,13 +105,13 @@ TEST(NumberBox, TakesWhatIsTypedAfterASingleClickAndRefusesWhatItCannotTake) {
 }
 
 TEST(NumberBox, RangeReasons) {
-  EXPECT_EQ(dialogs::range_refusal(2, 3, 5), std::nullopt);
-  EXPECT_EQ(dialogs::range_refusal(4, 4, 5), std::nullopt);
-  EXPECT_EQ(dialogs::range_refusal(5, 1, 12), "Page 5 comes after page 1");
-  EXPECT_EQ(dialogs::range_refusal(9, 2, 5), "There is no page 9 (1\u20135)");
-  EXPECT_EQ(dialogs::range_refusal(2, 9, 5), "There is no page 9 (1\u20135)");
-  EXPECT_EQ(dialogs::no_page_text(" 99999 ", 12), "There is no page 99999 (1\u201312)");
-  EXPECT_EQ(dialogs::no_page_text("", 12), "Enter a page number from 1 to 12");
+  EXPECT_EQ(widgets::range_refusal(2, 3, 5), std::nullopt);
+  EXPECT_EQ(widgets::range_refusal(4, 4, 5), std::nullopt);
+  EXPECT_EQ(widgets::range_refusal(5, 1, 12), "Page 5 comes after page 1");
+  EXPECT_EQ(widgets::range_refusal(9, 2, 5), "There is no page 9 (1\u20135)");
+  EXPECT_EQ(widgets::range_refusal(2, 9, 5), "There is no page 9 (1\u20135)");
+  EXPECT_EQ(widgets::no_page_text(" 99999 ", 12), "There is no page 99999 (1\u201312)");
+  EXPECT_EQ(widgets::no_page_text("", 12), "Enter a page number from 1 to 12");
 }
 
 }  // namespace
