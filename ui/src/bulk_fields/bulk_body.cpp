@@ -103,7 +103,7 @@ void general_rows(Frame& frame, Draft& d) {
 void appearance_rows(Frame& frame, Draft& d) {
   if (d.has_text) {
     row(frame, "Font Size:", d.font_size, [&](double& v) {
-      dialogs::number_field(frame, i18n::t("Font Size"), v, 0, max_font_size, 0.25f, "%.2f pt",
+      dialogs::number_field(frame, i18n::t("Font Size"), v, 0, max_font_size, "%.2f pt",
                             number_width);
     });
     row(frame, "Font:", d.font, [&](author::FieldFont& v) {
@@ -120,7 +120,7 @@ void appearance_rows(Frame& frame, Draft& d) {
   row(frame, "Border Color:", d.border_color, [&](std::optional<Rgb>& v) { color(frame, v); });
   row(frame, "Fill Color:", d.fill_color, [&](std::optional<Rgb>& v) { color(frame, v); });
   row(frame, "Line Thickness:", d.border_width, [&](double& v) {
-    dialogs::number_field(frame, i18n::t("Line Thickness"), v, 0, author::max_border_width, 0.25f,
+    dialogs::number_field(frame, i18n::t("Line Thickness"), v, 0, author::max_border_width,
                           "%.2f pt", number_width);
   });
   enum_row(frame, "Line Style:", d.border_style,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/page_dialog_controls.h"
 #include "folvex/engine/commands.h"
 #include "folvex/engine/document.h"
 #include "folvex/platform/window_widgets.h"
@@ -316,8 +317,11 @@ void right_rail(FolvexApp& app, Frame& frame, Rect region) {
     std::vector<std::string> labels;
     labels.reserve(doc->info.pages.size());
     for (const auto& page : doc->info.pages) labels.push_back(page.label);
-    if (!view->go_to_typed(view->page_field, labels))
+    if (!view->go_to_typed(view->page_field, labels)) {
+      // The page stays where it was, and the user is told why.
+      app.notify_error(dialogs::no_page_text(view->page_field, doc->info.pages.size()));
       view->page_field = fmt::format("{}", view->page + 1);
+    }
   }
 
   if (pending) app.execute(*pending);

@@ -11,6 +11,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/number_box.h"
 #include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::content_ui {
@@ -23,33 +24,21 @@ using folvex_edit::added::Image;
 constexpr float image_button_side = 28;
 constexpr float crop_field_width = 58;
 
-// One side's field, dragged in half steps; true when the user changed it this frame, with the
-// new value in `percent`.
+// One side's box in whole percent, the shared number box; true when the user typed a new number
+// this frame, with it in `percent`.
 bool crop_field(w::Frame& frame, const char* label, double fraction, float& percent) {
   // The letter on the field's text line, not on its frame's top edge.
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label);
   ImGui::SameLine();
-  // The field holds the exact value so that a drag starts from it; it shows whole percent.
-  percent = static_cast<float>(std::isfinite(fraction) ? std::clamp(fraction * 100, 0.0, max_crop_percent) : 0.0);
-  ImGui::SetNextItemWidth(crop_field_width);
-  const std::string id = std::string("##crop-") + label;
+  double shown = std::isfinite(fraction) ? crop_percent(fraction) : 0;
   // Bordered: on the light panel the field's own fill is too faint to show where it is.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-  bool changed = ImGui::DragFloat(id.c_str(), &percent, crop_drag_step, 0.0f,
-                                  static_cast<float>(max_crop_percent), "%.0f%%",
-                                  ImGuiSliderFlags_AlwaysClamp);
+  const widgets::Typed typed =
+      widgets::number_field(frame, label, shown, 0, max_crop_percent, "%.0f%%", crop_field_width);
   ImGui::PopStyleVar();
-  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Slider, label);
-  node.text = std::to_string(crop_percent(fraction));
-  if (auto request = frame.take_access_request(node.id)) {
-    if (request->action == w::AccessAction::Increment) percent += 1;
-    if (request->action == w::AccessAction::Decrement) percent -= 1;
-    if (request->action == w::AccessAction::SetValue)
-      percent = static_cast<float>(std::clamp(request->value, -1e6, 1e6));
-    changed = request->action != w::AccessAction::Focus && request->action != w::AccessAction::Click;
-  }
-  return changed;
+  percent = static_cast<float>(shown);
+  return typed.changed;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ ImportPressed image_import_body(folvex_platform::window::Frame& frame, const the
   dialogs::radio(frame, i18n::t("Use custom DPI"), mode, 2);
   import.resolution = static_cast<std::uint8_t>(mode);
   ImGui::BeginDisabled(import.resolution != 2);
-  dialogs::number_field(frame, i18n::t("Custom DPI"), import.dpi, min_dpi, max_dpi, 1.0f, "%.0f DPI",
+  dialogs::number_field(frame, i18n::t("Custom DPI"), import.dpi, min_dpi, max_dpi, "%.0f DPI",
                         dpi_field_width);
   ImGui::EndDisabled();
   label(frame, i18n::t("DPI sets the printed page size without resampling the image."),

@@ -47,19 +47,24 @@ void of_count(w::Frame& frame, const theme::Tokens& t, std::size_t n) {
                     theme::body_font, t.text_secondary);
 }
 
-// "From" first "to" last "of n", the numbers enabled while `enabled`.
-void range_row(w::Frame& frame, const theme::Tokens& t, std::size_t& first, std::size_t& last,
-               std::size_t n, bool enabled) {
+// "From" first "to" last "of n", the numbers enabled while `enabled`, and the reason under them
+// when the range they give can't be used (returned too).
+std::optional<std::string> range_row(w::Frame& frame, const theme::Tokens& t, std::size_t& first,
+                                     std::size_t& last, std::size_t n, bool enabled) {
   ImGui::SameLine();
   ImGui::BeginDisabled(!enabled);
   std::size_t a = first, b = last;
-  whole_field(frame, i18n::t("From page"), a, 1, n, 70);
+  const Typed from = page_field(frame, i18n::t("From page"), a, n, 70);
   text_after(frame, i18n::t("to"));
   ImGui::SameLine();
-  whole_field(frame, i18n::t("To page"), b, 1, n, 70);
+  const Typed to = page_field(frame, i18n::t("To page"), b, n, 70);
   ImGui::EndDisabled();
   if (enabled) first = a, last = b;
   of_count(frame, t, n);
+  if (!enabled) return std::nullopt;
+  const auto reason = first_refusal({from.refusal, to.refusal, range_refusal(first, last, n)});
+  refusal_line(frame, reason);
+  return reason;
 }
 
 template <std::size_t N>
@@ -81,17 +86,23 @@ void replace_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, Dialo
   page_heading(frame, t, "Replace Pages");
   auto& d = *app.replace_draft;
   const std::size_t n = std::max<std::size_t>(page_count_of_active(app), 1);
+  // Pages kept from a longer document are brought inside this one; what is typed is never bent.
   d.last_target = std::clamp<std::size_t>(d.last_target, 1, n);
-  d.first_target = std::clamp<std::size_t>(d.first_target, 1, d.last_target);
-  const std::size_t count = d.last_target - d.first_target + 1;
+  d.first_target = std::clamp<std::size_t>(d.first_target, 1, n);
   ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, i18n::t("Original: replace pages"));
   ImGui::SameLine();
-  whole_field(frame, i18n::t("First page to replace"), d.first_target, 1, n, 70);
+  const Typed first = page_field(frame, i18n::t("First page to replace"), d.first_target, n, 70);
   text_after(frame, i18n::t("to"));
   ImGui::SameLine();
-  whole_field(frame, i18n::t("Last page to replace"), d.last_target, 1, n, 70);
+  const Typed last = page_field(frame, i18n::t("Last page to replace"), d.last_target, n, 70);
   of_count(frame, t, n);
+  const auto refused = first_refusal(
+      {first.refusal, last.refusal, range_refusal(d.first_target, d.last_target, n)});
+  refusal_line(frame, refused);
+  // A backwards range counts one page until it is put right: the button waits for that.
+  const std::size_t count =
+      d.last_target >= d.first_target ? d.last_target - d.first_target + 1 : 1;
   const bool short_source = d.source_pages < count;
   const std::size_t max_start = short_source ? 1 : d.source_pages - count + 1;
   d.first_source = std::clamp<std::size_t>(d.first_source, 1, max_start);
@@ -110,13 +121,15 @@ void replace_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, Dialo
                     theme::small_font, t.text_muted,
                     ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
   home::draw::space(10);
-  if (confirm_row(frame, "OK", !short_source, out.close)) out.confirm.replace_pages = true;
+  if (confirm_row(frame, "OK", !short_source && !refused, out.close))
+    out.confirm.replace_pages = true;
 }
 
 void rotate_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, DialogOutcome& out) {
   page_heading(frame, t, "Rotate Pages");
   auto& d = app.drafts.rotate_pages;
   const std::size_t n = std::max<std::size_t>(page_count_of_active(app), 1);
+  std::optional<std::string> refused;
   static constexpr std::array<std::pair<std::string_view, int>, 3> directions = {
       {{"Clockwise 90 degrees", 90}, {"Counterclockwise 90 degrees", 270}, {"180 degrees", 180}}};
   static constexpr std::array<std::pair<std::string_view, int>, 3> parities = {
@@ -138,7 +151,7 @@ void rotate_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, Dialog
     radio(frame, i18n::t("Selection"), which, 1);
     radio(frame, i18n::t("From"), which, 2);
     d.which = static_cast<RotatePagesDraft::Which>(which);
-    range_row(frame, t, d.from, d.to, n, which == 2);
+    refused = range_row(frame, t, d.from, d.to, n, which == 2);
     grid_label(frame, t, "Rotate:");
     int parity = d.parity;
     choice(frame, i18n::t("Rotate:"), i18n::t(parities[std::min(parity, 2)].first), parities, parity);
@@ -151,9 +164,8 @@ void rotate_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, Dialog
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  d.to = std::max(d.to, d.from);
   home::draw::space(12);
-  if (confirm_row(frame, "OK", true, out.close)) out.confirm.rotate_pages = true;
+  if (confirm_row(frame, "OK", !refused, out.close)) out.confirm.rotate_pages = true;
 }
 
 void duplicate_field_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t,
@@ -172,10 +184,9 @@ void duplicate_field_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& 
   radio(frame, i18n::t("All pages"), all, 0);
   radio(frame, i18n::t("From"), all, 1);
   d.all_pages = all == 0;
-  range_row(frame, t, d.first, d.last, n, !d.all_pages);
-  d.last = std::max(d.last, d.first);
+  const auto refused = range_row(frame, t, d.first, d.last, n, !d.all_pages);
   home::draw::space(12);
-  if (!confirm_row(frame, "OK", true, out.close)) return;
+  if (!confirm_row(frame, "OK", !refused, out.close)) return;
   folvex_engine::edits::DuplicateField edit{d.name, {}};
   const std::size_t start = d.all_pages ? 0 : d.first - 1;
   const std::size_t end = d.all_pages ? n : std::min(d.last, n);

@@ -110,11 +110,11 @@ BodyPressed body(w::Frame& frame, const theme::Tokens& t, ExportKind kind, Expor
   else note(frame, t, i18n::t("Plain text in reading order; pages are separated by form feeds."));
   space(6);
   label(frame, i18n::t("Pages"), theme::semibold(12.5f), t.text);
-  draft.pages.ui(frame, page_count);
+  const std::optional<std::string> refused = draft.pages.ui(frame, page_count);
   space(12);
   BodyPressed pressed;
-  pressed.confirm =
-      dialogs::confirm_row(frame, "Export", !draft.pages.pages(page_count).empty(), pressed.close);
+  pressed.confirm = dialogs::confirm_row(
+      frame, "Export", !refused && !draft.pages.pages(page_count).empty(), pressed.close);
   return pressed;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "folvex/platform/window_frame.h"
+#include "folvex/ui/look/number_box.h"
 #include "folvex/ui/look/theme.h"
 
 namespace folvex_ui::dialogs {
@@ -14,20 +15,17 @@ namespace folvex_ui::dialogs {
 // click request chooses it.
 bool radio(folvex_platform::window::Frame &frame, std::string_view label, int &choice, int value);
 
-// A whole-number field `width` wide, step buttons included, and its label after it, kept in
-// [minimum, maximum]; true when the number changed. The field takes text through set-value
-// requests; the step buttons are named "- label" and "+ label" and take click requests.
-bool count_field(folvex_platform::window::Frame &frame, std::string_view label, int &value,
-                 int minimum, int maximum, float width);
-
-// A dragged number field `width` wide without a visible label, named `label` in the tree, kept
-// in [minimum, maximum]; `format` is the toolkit's (such as "%.3f in"). True when it changed. The
-// field takes text through set-value requests.
-bool number_field(folvex_platform::window::Frame &frame, std::string_view label, double &value,
-                  double minimum, double maximum, float speed, const char *format, float width);
-// The same for a whole number.
-bool whole_field(folvex_platform::window::Frame &frame, std::string_view label, std::size_t &value,
-                 std::size_t minimum, std::size_t maximum, float width);
+// The shared number box and its reasons (folvex/ui/look/number_box.h), as the dialogs name them.
+using widgets::backwards_text;
+using widgets::first_refusal;
+using widgets::no_page_text;
+using widgets::number_field;
+using widgets::number_range_text;
+using widgets::page_field;
+using widgets::range_refusal;
+using widgets::refusal_line;
+using widgets::Typed;
+using widgets::whole_field;
 
 // Starts a row of a two-column grid with the translated label, leaving the cursor in the
 // control cell.

@@ -82,8 +82,10 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
   ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, i18n::t("Pages per file"));
   ImGui::SameLine();
-  whole_field(frame, tr_split("Pages per file"), s.pages_per_file, 1, std::max<std::size_t>(n, 1), 120);
+  const Typed per_file = whole_field(frame, tr_split("Pages per file"), s.pages_per_file, 1,
+                                     std::max<std::size_t>(n, 1), 120);
   ImGui::EndDisabled();
+  if (s.way == Way::Pages) refusal_line(frame, per_file.refusal);
   ImGui::Unindent(split_indent);
 
   way_radio(frame, tr_split("File size"), s, Way::Size, true);
@@ -92,9 +94,10 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
   ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, i18n::t("At most"));
   ImGui::SameLine();
-  number_field(frame, tr_split("At most"), s.size_limit, min_split_megabytes, max_split_megabytes,
-               0.1f, "%.2f MB", 120);
+  const Typed at_most = number_field(frame, tr_split("At most"), s.size_limit, min_split_megabytes,
+                                     max_split_megabytes, "%.2f MB", 120);
   ImGui::EndDisabled();
+  if (s.way == Way::Size) refusal_line(frame, at_most.refusal);
   ImGui::Unindent(split_indent);
 
   way_radio(frame,
@@ -129,7 +132,9 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
                       {{"n", fmt::format("{}", n)}})
           : split_count_text(f, n);
   home::draw::label(frame, count, theme::body_font, tokens.text_secondary);
-  if (s.way == Way::Size || f >= 2) out.split_candidate = std::move(plan);
+  // A number typed that can't be used leaves nothing to split with, never the last good one.
+  const bool refused = (s.way == Way::Pages && per_file.refusal) || (s.way == Way::Size && at_most.refusal);
+  if (!refused && (s.way == Way::Size || f >= 2)) out.split_candidate = std::move(plan);
 }
 
 void extract_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {

@@ -55,7 +55,7 @@ void release_box() {
 void first_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
   row_label(frame, "Font: Helvetica");
   row_label(frame, "Size");
-  dialogs::number_field(frame, i18n::t("Font size"), hf.size, 4, 72, 0.5f, "%.1f", 64);
+  dialogs::number_field(frame, i18n::t("Font size"), hf.size, 4, 72, "%.1f", 64);
   ImGui::SameLine();
   w::widgets::checkbox(frame, std::string(i18n::t("Underline")).c_str(), hf.underline);
   ImGui::SameLine();
@@ -67,7 +67,7 @@ void first_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
     row_label(frame, margin_names[i]);
     double* margins[] = {&hf.margin_top, &hf.margin_bottom, &hf.margin_left, &hf.margin_right};
     double inches = margin_inches(*margins[i]);
-    if (dialogs::number_field(frame, i18n::t(margin_names[i]), inches, 0, 10, 0.05f, "%.2f",
+    if (dialogs::number_field(frame, i18n::t(margin_names[i]), inches, 0, 10, "%.2f",
                               margin_width))
       *margins[i] = margin_points(inches);
     ImGui::SameLine();

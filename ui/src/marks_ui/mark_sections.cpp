@@ -41,7 +41,7 @@ void rotation_row(w::Frame& frame, double& rotation) {
     if (dialogs::radio(frame, text, choice, 1)) rotation = a;
     ImGui::SameLine();
   }
-  dialogs::number_field(frame, i18n::t("Rotation"), rotation, -180, 180, 1, "%.0f°", field_width);
+  dialogs::number_field(frame, i18n::t("Rotation"), rotation, -180, 180, "%.0f°", field_width);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool watermark_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d) {
   row_label(frame, "Size");
   ImGui::BeginDisabled(d.fit);
   if (s.size == 0) s.size = default_size;
-  dialogs::number_field(frame, i18n::t("Size"), s.size, min_size, max_size, 1, "%.0f", field_width);
+  dialogs::number_field(frame, i18n::t("Size"), s.size, min_size, max_size, "%.0f", field_width);
   ImGui::EndDisabled();
   ImGui::SameLine();
   colour_button(frame, "Colour", s.colour);
@@ -76,11 +76,11 @@ bool watermark_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d) {
   s.behind = place == 0;
   row_label(frame, "Offset from centre");
   row_label(frame, "Horizontal");
-  dialogs::number_field(frame, i18n::t("Horizontal"), s.offset[0], -max_offset, max_offset, 1,
+  dialogs::number_field(frame, i18n::t("Horizontal"), s.offset[0], -max_offset, max_offset,
                         "%.0f pt", field_width);
   ImGui::SameLine();
   row_label(frame, "Vertical");
-  dialogs::number_field(frame, i18n::t("Vertical"), s.offset[1], -max_offset, max_offset, 1,
+  dialogs::number_field(frame, i18n::t("Vertical"), s.offset[1], -max_offset, max_offset,
                         "%.0f pt", field_width);
   return browse;
 }

@@ -92,7 +92,7 @@ BodyAnswer body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, MarksKi
   }
   space(8);
   home::draw::label(frame, i18n::t("Page Range Options"), theme::semibold(12.5f), t.text);
-  d.range.ui(frame, count);
+  const std::optional<std::string> refused = d.range.ui(frame, count);
   space(8);
   // The current page's size, a letter page when the summary has no such page.
   parts::PageSize size{612, 792};
@@ -106,7 +106,7 @@ BodyAnswer body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, MarksKi
   ImGui::EndChild();
   const float below_settings = ImGui::GetItemRectMax().y;
   space(10);
-  const bool ok = something_to_apply(d, kind) && reached > 0;
+  const bool ok = something_to_apply(d, kind) && reached > 0 && !refused;
   out.confirmed = dialogs::confirm_row(frame, "OK", ok, out.close);
   memory->SetFloat(footer_id, ImGui::GetItemRectMax().y - below_settings);
   if (browse) choose_source_file(app);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,7 @@ std::vector<std::size_t> PageRange::pages(std::size_t page_count) const {
   return out;
 }
 
-void PageRange::ui(w::Frame& frame, std::size_t page_count) {
+std::optional<std::string> PageRange::ui(w::Frame& frame, std::size_t page_count) {
   const std::size_t most = std::max<std::size_t>(page_count, 1);
   int choice = all ? 0 : 1;
   dialogs::radio(frame, i18n::t("All pages"), choice, 0);
@@ -70,16 +71,23 @@ void PageRange::ui(w::Frame& frame, std::size_t page_count) {
   }
   ImGui::SameLine();
   ImGui::BeginDisabled(all);
+  // A range kept from a longer document is brought inside this one; what is typed is never bent.
   from = std::clamp<std::size_t>(from, 1, most);
-  dialogs::whole_field(frame, i18n::t("First page"), from, 1, most, number_width);
+  const dialogs::Typed typed_from =
+      dialogs::page_field(frame, i18n::t("First page"), from, most, number_width);
   ImGui::EndDisabled();
   label_after(frame, i18n::t("to"));
   // 1 to 1 is the unset range: it becomes the whole document.
   if (from == 1 && to == 1) to = most;
   ImGui::BeginDisabled(all);
   to = std::clamp<std::size_t>(to, 1, most);
-  dialogs::whole_field(frame, i18n::t("Last page"), to, 1, most, number_width);
+  const dialogs::Typed typed_to =
+      dialogs::page_field(frame, i18n::t("Last page"), to, most, number_width);
   ImGui::EndDisabled();
+  std::optional<std::string> refused;
+  if (!all)
+    refused = dialogs::first_refusal(
+        {typed_from.refusal, typed_to.refusal, dialogs::range_refusal(from, to, most)});
   // The subset goes to a line of its own where the dialog has no room for it beside the range,
   // rather than becoming a choice too narrow to read.
   const std::string_view subset = i18n::t("Subset");
@@ -100,6 +108,8 @@ void PageRange::ui(w::Frame& frame, std::size_t page_count) {
         parity = static_cast<PageParity>(i);
     prefs::end_choice();
   }
+  dialogs::refusal_line(frame, refused);
+  return refused;
 }
 
 }  // namespace folvex_ui::marks_ui

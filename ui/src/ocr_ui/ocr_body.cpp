@@ -43,7 +43,9 @@ std::string dpi_text(std::uint32_t dpi) {
   return i18n::fmt(i18n::t("{dpi} dpi"), {{"dpi", fmt::format("{}", dpi)}});
 }
 
-void pages_section(w::Frame& frame, const theme::Tokens& t, OcrDraft& draft, std::size_t n) {
+// The reason the range can't be recognised, if it can't.
+std::optional<std::string> pages_section(w::Frame& frame, const theme::Tokens& t, OcrDraft& draft,
+                                         std::size_t n) {
   int choice = static_cast<int>(draft.pages);
   dialogs::radio(frame, i18n::t("All pages"), choice, 0);
   dialogs::radio(frame, i18n::t("Current page"), choice, 1);
@@ -52,15 +54,20 @@ void pages_section(w::Frame& frame, const theme::Tokens& t, OcrDraft& draft, std
   ImGui::SameLine();
   ImGui::BeginDisabled(draft.pages != OcrPageChoice::Range);
   std::size_t from = draft.from, to = draft.to;
-  dialogs::whole_field(frame, i18n::t("From page"), from, 1, n, 70);
+  const dialogs::Typed typed_from = dialogs::page_field(frame, i18n::t("From page"), from, n, 70);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   label(frame, i18n::t("to"), theme::body_font, t.text);
   ImGui::SameLine();
-  dialogs::whole_field(frame, i18n::t("To page"), to, 1, n, 70);
+  const dialogs::Typed typed_to = dialogs::page_field(frame, i18n::t("To page"), to, n, 70);
   ImGui::EndDisabled();
   draft.from = from;
   draft.to = to;
+  if (draft.pages != OcrPageChoice::Range) return std::nullopt;
+  const auto reason = dialogs::first_refusal(
+      {typed_from.refusal, typed_to.refusal, dialogs::range_refusal(from, to, n)});
+  dialogs::refusal_line(frame, reason);
+  return reason;
 }
 
 // A row of the settings grid: its label, then the drop-down at the second column.
@@ -111,7 +118,8 @@ BodyPressed body(w::Frame& frame, const theme::Tokens& t, OcrDraft& draft, std::
   clamp_range(draft, n);
   label(frame, i18n::t("Recognize Text"), theme::semibold(18), t.text);
   space(8);
-  section(frame, t, "Pages", [&] { pages_section(frame, t, draft, n); });
+  std::optional<std::string> refused;
+  section(frame, t, "Pages", [&] { refused = pages_section(frame, t, draft, n); });
   section(frame, t, "Settings", [&] { settings_section(frame, t, draft); });
   if (!available) {
     label(frame,
@@ -123,7 +131,8 @@ BodyPressed body(w::Frame& frame, const theme::Tokens& t, OcrDraft& draft, std::
   }
   space(6);
   BodyPressed pressed;
-  pressed.start = dialogs::confirm_row(frame, "Recognize text", available, pressed.close);
+  pressed.start =
+      dialogs::confirm_row(frame, "Recognize text", available && !refused, pressed.close);
   return pressed;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "files/page_dialog_controls.h"
 #include "folvex/engine/session.h"
 #include "folvex/ocr/ocr.h"
 #include "folvex/platform/thread_name.h"
@@ -67,6 +68,13 @@ void FolvexApp::start_ocr() {
   if (const folvex_engine::Document* record = session.find(doc); record && record->read_only_reason) {
     notify_error(*record->read_only_reason);
     return;
+  }
+  // A range that runs backwards or past the end recognises nothing, never every page.
+  if (ocr_draft.pages == ocr_ui::OcrPageChoice::Range) {
+    if (auto refused = dialogs::range_refusal(ocr_draft.from, ocr_draft.to, view->page_count)) {
+      notify_error(*refused);
+      return;
+    }
   }
   const std::vector<std::size_t> pages = ocr_ui::page_list(ocr_draft, view->page);
   std::optional<ocr::OcrJob> job = session.ocr_job(doc, pages, ocr_ui::settings_of(ocr_draft));

@@ -49,7 +49,7 @@ folvex_engine::ocr::OcrSettings settings_of(const OcrDraft& draft) {
 void clamp_range(OcrDraft& draft, std::size_t page_count) {
   const std::uint64_t n = std::max<std::size_t>(page_count, 1);
   draft.to = draft.to == 0 ? 1 : std::min(draft.to, n);
-  draft.from = draft.from == 0 ? 1 : std::min(draft.from, draft.to);
+  draft.from = draft.from == 0 ? 1 : std::min(draft.from, n);
 }
 
 std::string page_progress(std::uint64_t done, std::uint64_t total) {

@@ -97,7 +97,7 @@ void image_row(w::Frame& frame, std::string_view id, std::string_view heading,
   ImGui::SameLine();
   ImGui::BeginDisabled(!settings.downsample);
   const std::string name(heading);
-  dialogs::number_field(frame, name + " target", settings.target_ppi, min_ppi, max_ppi, 1.0f,
+  dialogs::number_field(frame, name + " target", settings.target_ppi, min_ppi, max_ppi,
                         "%.0f ppi", ppi_field_width);
   ImGui::EndDisabled();
   ImGui::SameLine();
@@ -105,7 +105,7 @@ void image_row(w::Frame& frame, std::string_view id, std::string_view heading,
   label(frame, i18n::t("for images above"), theme::body_font, t.text);
   ImGui::SameLine();
   ImGui::BeginDisabled(!settings.downsample);
-  dialogs::number_field(frame, name + " above", settings.above_ppi, min_ppi, max_ppi, 1.0f,
+  dialogs::number_field(frame, name + " above", settings.above_ppi, min_ppi, max_ppi,
                         "%.0f ppi", ppi_field_width);
   ImGui::EndDisabled();
   // Only images drawn above the target can be brought down to it.

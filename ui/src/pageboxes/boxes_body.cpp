@@ -45,26 +45,32 @@ void choice_rows(w::Frame& frame, const theme::Tokens& t, BoxesDraft& draft) {
   }
 }
 
-void margin_rows(w::Frame& frame, const theme::Tokens& t, BoxesDraft& draft) {
+// The reason a margin typed can't be used, if one can't.
+std::optional<std::string> margin_rows(w::Frame& frame, const theme::Tokens& t, BoxesDraft& draft) {
   const Unit& unit = units[draft.unit % 3];
   const std::string format = fmt::format("%.3f {}", unit.name);
-  const float speed = draft.unit == 1 ? 0.01f : 0.5f;
   const std::array<std::pair<std::string_view, Side>, 4> rows = {
       {{"Top", Top}, {"Bottom", Bottom}, {"Left", Left}, {"Right", Right}}};
+  std::optional<std::string> refused;
   for (const auto& [english, side] : rows) {
     dialogs::grid_label(frame, t, english);
     double shown = shown_margin(draft.margins[side], draft.unit);
-    if (dialogs::number_field(frame, tr(english), shown, 0, max_shown_margin, speed,
-                              format.c_str(), field_width))
-      draft.margins[side] = std::max(shown / unit.factor, 0.0);
+    const dialogs::Typed typed =
+        dialogs::number_field(frame, tr(english), shown, 0, max_shown_margin, format.c_str(),
+                              field_width);
+    if (typed) draft.margins[side] = std::max(shown / unit.factor, 0.0);
+    dialogs::refusal_line(frame, typed.refusal);
+    refused = dialogs::first_refusal({refused, typed.refusal});
   }
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(1);
   if (widgets::pill_button(frame, i18n::t("Set to zero"), false).clicked) draft.margins = {};
+  return refused;
 }
 
-void pages_row(w::Frame& frame, const theme::Tokens& t, BoxesDraft& draft, std::size_t current,
-               std::size_t count) {
+// The reason the pages typed can't be used, if they can't.
+std::optional<std::string> pages_row(w::Frame& frame, const theme::Tokens& t, BoxesDraft& draft,
+                                     std::size_t current, std::size_t count) {
   dialogs::grid_label(frame, t, "Pages");
   int choice = static_cast<int>(draft.range.kind);
   dialogs::radio(frame, tr("All"), choice, 0);
@@ -77,13 +83,20 @@ void pages_row(w::Frame& frame, const theme::Tokens& t, BoxesDraft& draft, std::
   if (choice != 2 && choice != static_cast<int>(draft.range.kind))
     draft.range = {static_cast<BoxPages::Kind>(choice), draft.range.from, draft.range.to};
   ImGui::SameLine();
-  bool changed = dialogs::whole_field(frame, tr("From page"), from, 1, count, 70);
+  const dialogs::Typed typed_from = dialogs::page_field(frame, tr("From page"), from, count, 70);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, i18n::t("to"));
   ImGui::SameLine();
-  changed = dialogs::whole_field(frame, tr("To page"), to, 1, count, 70) || changed;
-  if (changed) draft.range = BoxPages::range(from, to);
+  const dialogs::Typed typed_to = dialogs::page_field(frame, tr("To page"), to, count, 70);
+  // The pages as typed, never turned round: a backwards range is refused below.
+  if (typed_from || typed_to) draft.range = {BoxPages::Kind::Range, from, to};
+  if (draft.range.kind != BoxPages::Kind::Range) return std::nullopt;
+  const auto reason = dialogs::first_refusal(
+      {typed_from.refusal, typed_to.refusal,
+       dialogs::range_refusal(draft.range.from, draft.range.to, count)});
+  dialogs::refusal_line(frame, reason);
+  return reason;
 }
 
 void preview(w::Frame&, const theme::Tokens& t, const BoxesDraft& draft,
@@ -127,18 +140,19 @@ void body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, dialogs::Dial
   if (p < boxes.size()) draft.reload(record->id, p, boxes[p]);
   home::draw::label(frame, i18n::t("Set Page Boxes"), theme::semibold(18), t.text);
   home::draw::space(8);
+  std::optional<std::string> refused;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 4));
   if (ImGui::BeginTable("##page-boxes", 2, ImGuiTableFlags_SizingFixedFit)) {
     choice_rows(frame, t, draft);
-    margin_rows(frame, t, draft);
-    pages_row(frame, t, draft, p, count);
+    refused = margin_rows(frame, t, draft);
+    refused = dialogs::first_refusal({refused, pages_row(frame, t, draft, p, count)});
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
   home::draw::space(16);
   if (p < boxes.size()) preview(frame, t, draft, boxes[p], p);
   home::draw::space(12);
-  if (dialogs::confirm_row(frame, "OK", true, out.close)) out.confirm.page_boxes = true;
+  if (dialogs::confirm_row(frame, "OK", !refused, out.close)) out.confirm.page_boxes = true;
 }
 
 }  // namespace folvex_ui::pageboxes

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "files/page_dialog_controls.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -106,24 +107,15 @@ void documents_section(w::Frame& frame, FolvexApp& app, const theme::Tokens& t) 
   ImGui::SameLine();
   if (prefs::radio(frame, i18n::t("Custom"), custom, right)) view.fit = canvas::Fit::None;
   ImGui::SameLine();
-  int percent = std::clamp(percent_of(view.zoom), 8, 6400);
+  double percent = std::clamp(percent_of(view.zoom), 8, 6400);
   if (ImGui::GetCursorScreenPos().x + 90 > right) {
     ImGui::NewLine();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + prefs::label_column);
   }
-  ImGui::SetNextItemWidth(90);
-  bool zoom_changed = ImGui::DragInt("##default-zoom", &percent, 1.0f, 8, 6400, "%d%%", ImGuiSliderFlags_AlwaysClamp);
-  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Slider, "Custom zoom");
-  if (auto request = frame.take_access_request(node.id)) {
-    if (request->action == w::AccessAction::Increment) ++percent;
-    if (request->action == w::AccessAction::Decrement) --percent;
-    if (request->action == w::AccessAction::SetValue) percent = static_cast<int>(std::lround(std::clamp(request->value, -1e6, 1e6)));
-    zoom_changed = request->action != w::AccessAction::Focus && request->action != w::AccessAction::Click;
-  }
-  percent = std::clamp(percent, 8, 6400);
-  node.value = w::WidgetValue{static_cast<double>(percent), 8, 6400, 1};
-  node.actions = w::action_bit(w::AccessAction::Increment) | w::action_bit(w::AccessAction::Decrement) |
-                 w::action_bit(w::AccessAction::SetValue) | w::action_bit(w::AccessAction::Focus);
+  const dialogs::Typed typed =
+      dialogs::number_field(frame, "Custom zoom", percent, 8, 6400, "%.0f%%", 90);
+  const bool zoom_changed = static_cast<bool>(typed);
+  dialogs::refusal_line(frame, typed.refusal);
   if (zoom_changed) {
     view.zoom = static_cast<float>(percent) / 100.0f;
     view.fit = canvas::Fit::None;

@@ -133,7 +133,9 @@ void printer_row(w::Frame& frame, const theme::Tokens& t, PrintDraft& d, BodyRes
   }
 }
 
-void choices_grid(w::Frame& frame, const theme::Tokens& t, PrintDraft& d, BodyResult& result) {
+// `refused` takes the reason of a number the dialog can't print with.
+void choices_grid(w::Frame& frame, const theme::Tokens& t, PrintDraft& d, BodyResult& result,
+                  std::optional<std::string>& refused) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 4));
   if (ImGui::BeginTable("print-grid", 2, ImGuiTableFlags_NoClip)) {
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
@@ -141,12 +143,14 @@ void choices_grid(w::Frame& frame, const theme::Tokens& t, PrintDraft& d, BodyRe
     printer_row(frame, t, d, result);
     dialogs::grid_label(frame, t, "Copies:");
     std::size_t copies = std::clamp<std::uint32_t>(d.copies, 1, 999);
-    dialogs::whole_field(frame, "Copies", copies, 1, 999, 70);
+    const dialogs::Typed typed_copies = dialogs::whole_field(frame, "Copies", copies, 1, 999, 70);
     d.copies = static_cast<std::uint32_t>(copies);
     ImGui::SameLine();
     checkbox(frame, "Collate", d.collate);
     ImGui::SameLine();
     checkbox(frame, "Print in grayscale", d.grayscale);
+    dialogs::refusal_line(frame, typed_copies.refusal);
+    refused = dialogs::first_refusal({refused, typed_copies.refusal});
     if (!d.printer) {
       // The saved file is the document once and in its own colours, whatever these say.
       dialogs::grid_label(frame, t, "");
@@ -200,7 +204,8 @@ void pages_section(w::Frame& frame, PrintDraft& d, std::uint64_t page_count) {
   checkbox(frame, "Reverse pages", d.reverse);
 }
 
-void layout_section(w::Frame& frame, const theme::Tokens& t, PrintDraft& d) {
+void layout_section(w::Frame& frame, const theme::Tokens& t, PrintDraft& d,
+                    std::optional<std::string>& refused) {
   space(6);
   widgets::section_title(frame, "Page Sizing & Handling");
   static constexpr std::array<std::string_view, 4> tabs = {"Size", "Poster", "Multiple", "Booklet"};
@@ -226,21 +231,33 @@ void layout_section(w::Frame& frame, const theme::Tokens& t, PrintDraft& d) {
         d.size_mode = {K::Custom, d.custom_scale};
       ImGui::SameLine();
       ImGui::BeginDisabled(d.size_mode.kind != K::Custom);
-      dialogs::number_field(frame, "Custom scale", d.custom_scale, 1, 1000, 1, "%.0f %%", 90);
+      const dialogs::Typed scale =
+          dialogs::number_field(frame, "Custom scale", d.custom_scale, 1, 1000, "%.0f %%", 90);
       ImGui::EndDisabled();
+      if (d.size_mode.kind == K::Custom) {
+        dialogs::refusal_line(frame, scale.refusal);
+        refused = dialogs::first_refusal({refused, scale.refusal});
+      }
       break;
     }
     case 1:
       label(frame, i18n::t("Tile scale:"), theme::body_font, t.text);
       ImGui::SameLine();
-      dialogs::number_field(frame, "Tile scale", d.tile_scale, 10, 1000, 1, "%.0f %%", 80);
+    {
+      const dialogs::Typed tile =
+          dialogs::number_field(frame, "Tile scale", d.tile_scale, 10, 1000, "%.0f %%", 80);
       ImGui::SameLine();
       label(frame, i18n::t("Overlap:"), theme::body_font, t.text);
       ImGui::SameLine();
-      dialogs::number_field(frame, "Overlap", d.overlap, 0, 144, 0.5f, "%.0f pt", 70);
+      const dialogs::Typed overlap =
+          dialogs::number_field(frame, "Overlap", d.overlap, 0, 144, "%.0f pt", 70);
       ImGui::SameLine();
       checkbox(frame, "Cut marks", d.cut_marks);
+      const auto reason = dialogs::first_refusal({tile.refusal, overlap.refusal});
+      dialogs::refusal_line(frame, reason);
+      refused = dialogs::first_refusal({refused, reason});
       break;
+    }
     case 2:
       label(frame, i18n::t("Pages per sheet:"), theme::body_font, t.text);
       ImGui::SameLine();
@@ -428,6 +445,7 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   space(8);
   const auto& settings = laid.settings;
   const std::vector<fp::Sheet>& sheets = laid.sheets;
+  std::optional<std::string> refused;  // a number typed that can't be printed with, if drawn
   d.sheet = sheets.empty() ? 0 : std::min(d.sheet, sheets.size() - 1);
   // The settings and the preview scroll in a region of their own when the window is too short
   // for them, so the buttons below always stay in sight. The region is as tall as its content
@@ -461,7 +479,7 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
     ImGui::BeginGroup();
     {
       ImGui::BeginGroup();
-      choices_grid(frame, t, d, result);
+      choices_grid(frame, t, d, result, refused);
       if (d.show_driver_options && d.driver_options) {
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
         ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
@@ -480,8 +498,10 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
               t.text_secondary);
       }
       pages_section(frame, d, page_count);
-      layout_section(frame, t, d);
+      layout_section(frame, t, d, refused);
       ImGui::EndGroup();
+      // A kept region replays the drawing, not the boxes: the reason stays with the record.
+      d.refused = refused;
     }
     ImGui::SameLine();
     ImGui::SetCursorScreenPos(ImVec2(preview_x, start.y));
@@ -497,7 +517,7 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   memory->SetFloat(content_height, ImGui::GetItemRectSize().y + 2);
   ImGui::EndChild();
   space(12);
-  const bool can_print = settings.has_value() && !sheets.empty();
+  const bool can_print = settings.has_value() && !sheets.empty() && !d.refused;
   bool closed = false;
   result.print = dialogs::confirm_row(frame, d.printer ? "Print" : "Save as PDF", can_print, closed);
   result.cancel = closed && !result.print;

@@ -96,7 +96,7 @@ void style_rows(w::Frame &frame, const theme::Tokens &t, RedactPrefs &p) {
   if (auto_size != (p.overlay.font_size <= 0)) p.overlay.font_size = auto_size ? 0 : 10;
   if (!auto_size) {
     ImGui::SameLine();
-    dialogs::number_field(frame, i18n::t("Font size:"), p.overlay.font_size, 2, 144, 0.2f,
+    dialogs::number_field(frame, i18n::t("Font size:"), p.overlay.font_size, 2, 144,
                           "%.0f pt", 90);
   }
   dialogs::grid_label(frame, t, "Font colour:");

@@ -43,10 +43,10 @@ std::string decimal(std::size_t n) { return fmt::format("{}", n); }
 
 } // namespace
 
-ButtonsPressed buttons(w::Frame &frame, std::string_view english_confirm) {
+ButtonsPressed buttons(w::Frame &frame, std::string_view english_confirm, bool enabled) {
   ButtonsPressed pressed;
   bool close = false;
-  pressed.confirmed = dialogs::confirm_row(frame, english_confirm, true, close);
+  pressed.confirmed = dialogs::confirm_row(frame, english_confirm, enabled, close);
   pressed.cancelled = close && !pressed.confirmed;
   return pressed;
 }
@@ -146,22 +146,27 @@ ButtonsPressed pages_body(FolvexApp &app, w::Frame &frame, const theme::Tokens &
   d.current_only = which == 0;
   ImGui::SameLine();
   ImGui::BeginDisabled(d.current_only);
+  // A range kept from a longer document is brought inside this one; what is typed is never bent.
   std::size_t first = std::clamp<std::size_t>(d.first, 1, n);
   std::size_t last = std::clamp<std::size_t>(d.last, 1, n);
-  dialogs::whole_field(frame, i18n::t("From page"), first, 1, n, 70);
+  const dialogs::Typed typed_first = dialogs::page_field(frame, i18n::t("From page"), first, n, 70);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, i18n::t("to"));
   ImGui::SameLine();
-  dialogs::whole_field(frame, i18n::t("To page"), last, 1, n, 70);
+  const dialogs::Typed typed_last = dialogs::page_field(frame, i18n::t("To page"), last, n, 70);
   ImGui::EndDisabled();
   if (!d.current_only) d.first = first, d.last = last;
-  d.last = std::max(d.last, d.first);
   ImGui::SameLine();
   home::draw::label(frame, i18n::fmt(i18n::t("of {name}"), {{"name", decimal(n)}}),
                     theme::body_font, t.text_secondary);
+  std::optional<std::string> refused;
+  if (!d.current_only)
+    refused = dialogs::first_refusal(
+        {typed_first.refusal, typed_last.refusal, dialogs::range_refusal(first, last, n)});
+  dialogs::refusal_line(frame, refused);
   home::draw::space(12);
-  return buttons(frame, "OK");
+  return buttons(frame, "OK", !refused);
 }
 
 ButtonsPressed apply_body(FolvexApp &app, w::Frame &frame, const theme::Tokens &t) {

@@ -90,10 +90,14 @@ struct PanelUi {
   }
   // A request to a widget of the last frame, answered in the next.
   cu::ImagePanelOut ask(const Image& image, std::string_view label, w::Role role,
-                        w::AccessAction action, double value = 0) {
+                        w::AccessAction action, std::string text = {}) {
     const auto* node = find(label, role);
     EXPECT_TRUE(node) << "no widget " << label;
-    if (node) h.gui.inject(w::InputEvent::access(node->id, action, value));
+    if (node) {
+      auto event = w::InputEvent::access(node->id, action);
+      event.text = std::move(text);
+      h.gui.inject(std::move(event));
+    }
     frame(image);
     return out;
   }
@@ -105,8 +109,8 @@ TEST(ImagePanel, ButtonsAndCropFieldsHandBackTheChangedPicture) {
   const Image image = picture({0, 0, 200, 100});
   ui.frame(image);
   EXPECT_FALSE(ui.out.changed);
-  ASSERT_TRUE(ui.find("L", w::Role::Slider));
-  EXPECT_EQ(ui.find("L", w::Role::Slider)->text, "13");
+  ASSERT_TRUE(ui.find("L", w::Role::TextInput));
+  EXPECT_EQ(ui.find("L", w::Role::TextInput)->text, "13%");
   struct Case {
     const char* tip;
     Image expected;
@@ -128,13 +132,17 @@ TEST(ImagePanel, ButtonsAndCropFieldsHandBackTheChangedPicture) {
     if (got.changed) EXPECT_EQ(std::get<Image>(got.changed->value), c.expected);
   }
   // The bottom field set to 20 %: the other sides keep their exact eighths.
-  const auto cropped = ui.ask(image, "B", w::Role::Slider, w::AccessAction::SetValue, 20);
+  const auto cropped = ui.ask(image, "B", w::Role::TextInput, w::AccessAction::SetValue, "20");
   ASSERT_TRUE(cropped.changed);
   EXPECT_EQ(std::get<Image>(cropped.changed->value).crop,
             (std::array<double, 4>{0.125, 0.2, 0.125, 0.125}));
-  const auto clamped = ui.ask(image, "T", w::Role::Slider, w::AccessAction::SetValue, 50);
-  ASSERT_TRUE(clamped.changed);
-  EXPECT_EQ(std::get<Image>(clamped.changed->value).crop[3], 0.45);
+  // A side past the most a side may lose is refused as typed, never bent to it.
+  const auto refused = ui.ask(image, "T", w::Role::TextInput, w::AccessAction::SetValue, "50");
+  EXPECT_FALSE(refused.changed);
+  EXPECT_EQ(ui.find("T", w::Role::TextInput)->text, "50");
+  const auto most = ui.ask(image, "T", w::Role::TextInput, w::AccessAction::SetValue, "45 %");
+  ASSERT_TRUE(most.changed);
+  EXPECT_EQ(std::get<Image>(most.changed->value).crop[3], 0.45);
 }
 
 // A page with a 2 × 2 picture the content library added at (100, 100, 300, 200), saved.

@@ -213,11 +213,18 @@ TEST(Preferences, EachControlWritesItsLiveValue) {
   EXPECT_EQ(app.view_defaults.layout, folvex_ui::canvas::PageLayout::TwoUp);
   ui.click("Zoom to page level");
   EXPECT_EQ(app.view_defaults.fit, folvex_ui::canvas::Fit::Page);
-  // The custom zoom stops at its ends, and any change of it selects Custom.
-  ui.act("Custom zoom", w::AccessAction::SetValue, {}, 9000);
+  // The custom zoom takes what is typed within its ends, and any change of it selects Custom; a
+  // zoom past them is refused as typed, never bent to the nearest end.
+  const float before = app.view_defaults.zoom;
+  ui.act("Custom zoom", w::AccessAction::SetValue, "9000");
+  EXPECT_EQ(app.view_defaults.fit, folvex_ui::canvas::Fit::Page);
+  EXPECT_FLOAT_EQ(app.view_defaults.zoom, before);
+  EXPECT_EQ(ui.find("Custom zoom", w::Role::TextInput)->text, "9000");
+  EXPECT_TRUE(ui.find("Enter a number from 8 to 6400", w::Role::Label));
+  ui.act("Custom zoom", w::AccessAction::SetValue, "6400");
   EXPECT_EQ(app.view_defaults.fit, folvex_ui::canvas::Fit::None);
   EXPECT_FLOAT_EQ(app.view_defaults.zoom, 64.0f);
-  ui.act("Custom zoom", w::AccessAction::SetValue, {}, 1);
+  ui.act("Custom zoom", w::AccessAction::SetValue, "8 %");
   EXPECT_FLOAT_EQ(app.view_defaults.zoom, 0.08f);
   ui.click("Fast");
   EXPECT_EQ(app.scroll_speed, folvex_ui::ScrollSpeed::Fast);

@@ -182,7 +182,10 @@ TEST(DuplicateFieldDialog, OkHandsTheEditOnAndEndsTheRequest) {
   ui.click("From", w::Role::CheckBox);
   ui.set("From page", "4");
   ui.set("To page", "2");
-  EXPECT_EQ(ui.h.app.drafts.duplicate_field->last, 4u) << "the last page follows the first";
+  EXPECT_EQ(ui.h.app.drafts.duplicate_field->last, 2u) << "kept as typed, never bent";
+  EXPECT_TRUE(ui.shown("Page 4 comes after page 2"));
+  EXPECT_TRUE(ui.find("OK", w::Role::Button)->states.disabled);
+  ui.set("To page", "6");
   ui.click("OK");
   EXPECT_FALSE(ui.h.app.dialog);
   EXPECT_FALSE(ui.h.app.drafts.duplicate_field);

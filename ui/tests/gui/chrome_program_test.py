@@ -250,6 +250,15 @@ class RightRail(unittest.TestCase):
                 d.c.call("ui.click", {"x": (region[0] + region[2]) / 2, "y": region[1] + 40})
                 wait_until(lambda: not field_focused(), waiting_for="the field let go")
             d.pixels("go-to-page.png")
+            # A page the document lacks is named, and the page stays where it was.
+            for typed in ("99999", "abc"):
+                d.c.call("ui.command", {"id": "view.focus_page_input"})
+                wait_until(field_focused, waiting_for="the page field's focus")
+                d.c.call("ui.type", {"text": typed})
+                d.c.call("ui.key", {"key": "Enter"})
+                wait_until(lambda: d.state()["notice"] == f"There is no page {typed} (1\u20133)",
+                           waiting_for=f"the refusal of {typed}")
+                self.assertEqual(d.state()["active"]["page"], 2)
 
             # The find bar's options: a tick closes the menu, so that the next click does what it
             # is aimed at (here the bar's close button) instead of only closing the menu.

@@ -13,8 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, choose, frames_drawn, retype,  # noqa: E402
-                            wait_for_one, wait_for_widget, wait_for_widgets, wait_for_window,
+from folvex_control import (ProgramDisplay, choose, click_and_type, frames_drawn,  # noqa: E402
+                            retype, wait_for_one, wait_for_widget, wait_for_widgets, wait_for_window,
                             wait_until)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -63,7 +63,7 @@ class Preferences(unittest.TestCase):
         with start() as session:
             d = Driver(session)
             d.c.call("ui.resize", {"width": 1280, "height": 1150})
-            # The slider is dragged by its place: the layout must be the final one.
+            # The zoom box is clicked at its place: the layout must be the final one.
             wait_for_window(d.c, 1280, 1150)
             d.c.call("ui.set", {"key": "theme", "value": "light"})
             d.c.call("ui.set", {"key": "dialog", "value": "preferences"})
@@ -74,12 +74,9 @@ class Preferences(unittest.TestCase):
             d.choose("Appearance mode", "Dark")
             d.click("Edit", "CheckBox")
             d.click("Single page", "CheckBox")
-            zoom = d.one("Custom zoom", "Slider")
-            x0, y0, x1, y1 = zoom["rect"]
-            mid = [(x0 + x1) / 2, (y0 + y1) / 2]
-            # Two steps: a slider needs only where the drag ends, and each step is a frame of
-            # this large dialog, slow under the sanitizers on a busy machine.
-            d.c.call("ui.drag", {"from": mid, "to": [mid[0] + 30, mid[1]], "steps": 2})
+            # Typed as a person does: a single click in the middle of the box, Ctrl+A, the
+            # number, Tab.
+            self.assertEqual(click_and_type(d.c, "Custom zoom", "150"), "150%")
             d.click("Fast", "CheckBox")
             self.assertEqual(len(d.retype("Name on new comments", "n" * 201)), 200,
                              "the 201st character is refused")
@@ -114,9 +111,7 @@ class Preferences(unittest.TestCase):
                 "default_layout": "single", "default_zoom": chosen["default_zoom"],
                 "scroll_speed": "fast", "author": "n" * 200, "flatten_fill_sign": True,
                 "date_format": "yyyy-mm-dd", "date_language": "de", "javascript": False})
-            # Dragged 30 points to the right from 100 %: a custom zoom above it.
-            self.assertRegex(chosen["default_zoom"], r"^1[0-9][0-9]%$")
-            self.assertNotEqual(chosen["default_zoom"], "100%")
+            self.assertEqual(chosen["default_zoom"], "150%")
 
 
 def leave_copy(home, pdf, name):

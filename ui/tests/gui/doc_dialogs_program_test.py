@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, choose,  # noqa: E402
-                            frames_drawn, mutool_page, pdfinfo_pages, retype, saved_as,
+                            click_and_type, frames_drawn, mutool_page, pdfinfo_pages, retype, saved_as,
                             start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until,
                             write_objects, write_pdf)
 
@@ -241,6 +241,55 @@ class DocumentDialogs(unittest.TestCase):
         self.assertEqual([(p, " ".join(b.split())) for p, b in crops],
                          [("1", "36.00 36.00 576.00 756.00"), ("2", "36.00 36.00 576.00 756.00"),
                           ("3", "36.00 36.00 576.00 720.00")])
+
+    def test_number_boxes_take_a_single_click_and_refuse_what_they_cannot_use(self):
+        """Typed as a person types: a single pointer click in the middle of the box, Ctrl+A, the
+        number, Tab. The number typed is the one the dialog uses; one it can't use is shown
+        refused under its box and holds the dialog's button back."""
+        doc = self.ten("ten.pdf")
+        self.open(doc)
+        self.c.call("ui.command", {"id": "page.split"})
+        for typed, reason, files in (("0", "Enter a whole number from 1 to 10", None),
+                                     ("11", "Enter a whole number from 1 to 10", None),
+                                     ("5", None, "Creates 2 files from 10 pages.")):
+            self.assertEqual(click_and_type(self.c, "Pages per file", typed), typed)
+            if reason:
+                wait_for_one(self.c, reason, "Label")
+                self.assertFalse(wait_for_one(self.c, "Split", "Button")["enabled"], typed)
+            else:
+                wait_for_one(self.c, files, "Label")
+                self.assertFalse(self.c.find("Enter a whole number", "Label"))
+        out = self.path("halves")
+        os.mkdir(out)
+        answer_next_dialog(self.script, [out])
+        self.click("Split")
+        names = ["ten (pages 1-5).pdf", "ten (pages 6-10).pdf"]
+        wait_until(lambda: sorted(os.listdir(out)) == sorted(names), waiting_for="two parts")
+        self.assertEqual([pdfinfo_pages(os.path.join(out, n)) for n in names], [5, 5])
+        # Replace: a backwards range of the original is refused, never turned into one page.
+        seven = self.ten("seven.pdf", COLOURS[:7])
+        answer_next_dialog(self.script, [seven])
+        self.c.call("ui.command", {"id": "page.replace"})
+        self.assertEqual(click_and_type(self.c, "First page to replace", "3"), "3")
+        self.assertEqual(click_and_type(self.c, "Last page to replace", "1"), "1")
+        wait_for_one(self.c, "Page 3 comes after page 1", "Label")
+        self.assertFalse(wait_for_one(self.c, "OK", "Button")["enabled"])
+        self.shots("replace-pages-refused")
+        self.click("Cancel")
+        wait_until(lambda: self.dialog() is None, waiting_for="the dialog to close")
+        # Set Page Boxes: the margin typed (an inch off the top) is the one written.
+        self.c.call("ui.command", {"id": "page.boxes"})
+        self.assertEqual(click_and_type(self.c, "Top", "99999"), "99999")
+        wait_for_one(self.c, "Enter a number from 0 to 10000", "Label")
+        self.assertFalse(wait_for_one(self.c, "OK", "Button")["enabled"])
+        self.shots("page-boxes-refused")
+        self.assertEqual(click_and_type(self.c, "Top", "1"), "1.000 in")
+        self.click("All", "CheckBox")
+        self.click("OK")
+        saved = self.save_as("cropped.pdf")
+        boxes = run("pdfinfo", "-box", "-f", "1", "-l", "1", saved)
+        crop = re.search(r"Page\s+1 CropBox:\s+([\d. ]+)", boxes).group(1)
+        self.assertEqual(" ".join(crop.split()), "0.00 0.00 300.00 328.00")
 
     def test_split_by_size(self):
         # Ten pages of about 20,000 bytes each: a part of at most 0.05 MB holds two of them.

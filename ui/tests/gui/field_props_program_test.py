@@ -13,7 +13,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, click_centre, frames_drawn, retype,  # noqa: E402
+from folvex_control import (ProgramDisplay, click_and_type,  # noqa: E402
+                            frames_drawn, retype,
                             theme_shots, wait_for_one, wait_until, write_objects)
 from prepare_form_program_test import Page  # noqa: E402
 
@@ -281,19 +282,10 @@ class FieldProperties(unittest.TestCase):
             "Actions")]
 
     def typed_number(self, label, text):
-        """Types into the drag field of that label (a double click opens its text); the value it
-        then shows."""
-        c = self.c
-        field = self.settled(label, "TextInput")
-        click_centre(c, field)
-        c.call("ui.click", {"x": (field["rect"][0] + field["rect"][2]) / 2,
-                            "y": (field["rect"][1] + field["rect"][3]) / 2, "count": 2})
-        frames_drawn(c, 2)
-        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
-        c.call("ui.type", {"text": text})
-        c.call("ui.key", {"key": "Enter"})
-        frames_drawn(c, 3)
-        return self.enabled(label, "TextInput")["value"]
+        """Types into the number box of that label as a person does (a single click in its
+        middle, Ctrl+A, the number, Tab); the value it then shows."""
+        self.settled(label, "TextInput")
+        return click_and_type(self.c, label, text)
 
     def test_each_kind_opens_with_its_title_and_tabs(self):
         c = self.c
@@ -383,11 +375,11 @@ class FieldProperties(unittest.TestCase):
         widget = objects["obj:" + f["annotation"]["object"]]["value"]
         self.assertEqual([round(v, 3) for v in widget["/Rect"]], [90, 660, 110, 760])
         self.assertEqual(widget["/MK"]["/R"], 270)
-        # Typed values are held within the bounds.
+        # Typed values past the bounds are refused as typed, never bent to the nearest bound.
         self.open_field("turn", fresh=False)
         c.click_widget("Position", "Tab")
-        self.assertEqual(self.typed_number("Width:", "2"), "4.00 pt")
-        self.assertEqual(self.typed_number("Left:", "-20000"), "-14400.00 pt")
+        self.assertEqual(self.typed_number("Width:", "2"), "2")
+        self.assertEqual(self.typed_number("Left:", "-20000"), "-20000")
         self.close_dialog()
 
     def test_a_refused_change_keeps_the_dialog_and_a_locked_field_is_held(self):
@@ -607,6 +599,9 @@ class FieldProperties(unittest.TestCase):
         c.click_widget("Field value is in range:", "CheckBox")
         c.click_widget("From:", "CheckBox")
         frames_drawn(c, 2)
+        self.assertEqual(self.typed_number("To:", "1e16"), "1e16")
+        wait_for_one(c, "Enter a number from -1000000000000000 to 1000000000000000", "Label")
+        self.assertEqual(self.typed_number("To:", "120"), "120")
         theme_shots(c, SHOTS, "field-validate-range")
         c.click_widget("Calculate", "Tab")
         c.click_widget("Value is the", "CheckBox")
@@ -619,7 +614,7 @@ class FieldProperties(unittest.TestCase):
         self.assertNotIn("failed", c.call("ui.state")["notice"] or "")
         script = self.saved_scripts("total")
         self.assertIn('"$"', script("/F"))
-        self.assertIn("AFRange_Validate(false, 0, true, 100)", script("/V"))
+        self.assertIn("AFRange_Validate(false, 0, true, 120)", script("/V"))
         self.assertIn('AFSimple_Calculate("SUM", new Array("B", "A"))', script("/C"))
         # A in dollars too; then the form tried as people fill it in: B's 20 and A's 1234.5
         # make total's sum, shown in dollars, and 150 typed into total is out of its range.
@@ -633,7 +628,7 @@ class FieldProperties(unittest.TestCase):
         page = Page(c)
         for name, text in (("B", "20"), ("A", "1234.5"), ("total", "150")):
             self.fill(page, name, text)
-        wait_until(lambda: "Invalid value: must be less than or equal to 100." in (
+        wait_until(lambda: "Invalid value: must be less than or equal to 120." in (
             c.call("ui.state")["notice"] or ""), 30, "the range refusal")
         c.call("ui.key", {"key": "Escape"})  # the old value stays, the field keeps the keyboard
         frames_drawn(c, 3)

@@ -431,6 +431,32 @@ def retype(client, label, text):
     return field()["value"]
 
 
+def click_and_type(client, label, text):
+    """Types into the one field with the label as a person does: a single pointer click in the
+    middle of its box, Ctrl+A, the text, then Tab; its value as the frames after show. The click
+    waits until the box stays put over two frames: a dialog whose content just changed is placed
+    again a frame later."""
+    def field():
+        return wait_for_one(client, label, "TextInput")
+    last = []
+
+    def settled():
+        now = field()
+        frames_drawn(client, 2)
+        steady = bool(last) and last[-1]["rect"] == now["rect"] == field()["rect"]
+        last.append(now)
+        return now if steady else None
+    x0, y0, x1, y1 = wait_until(settled, waiting_for=f"{label} in its place")["rect"]
+    client.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+    wait_until(lambda: field().get("focused"), waiting_for=f"{label} focused by the click")
+    client.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+    client.call("ui.type", {"text": text})
+    # Tab moves on to the next box, or stays in a box that is the dialog's only one.
+    client.call("ui.key", {"key": "Tab"})
+    frames_drawn(client)  # what the field's new text changes beside it has drawn
+    return field()["value"]
+
+
 def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     """Until the first frames (fonts are built on the first) show a widget with this text."""
     def shown():

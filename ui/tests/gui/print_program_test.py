@@ -20,7 +20,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialog_shots import both_themes, pixels_of, state  # noqa: E402
 from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  # noqa: E402
-                            choose, frames_drawn, retype, scripted_dialogs, wait_for_one,
+                            choose, click_and_type, frames_drawn, retype, scripted_dialogs,
+                            wait_for_one,
                             wait_for_widget, wait_until, worded_pages, write_objects,
                             write_pdf)
 
@@ -94,6 +95,15 @@ def words_in(path):
     text = subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True,
                           check=True).stdout
     return [w for w in re.findall(r"[A-Za-z]+", text) if w in WORDS]
+
+
+def word_height(path):
+    """The height of the first page's first word box, as pdftotext measures it."""
+    out = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", path, "-"],
+                         capture_output=True, text=True, check=True).stdout
+    y0, y1 = re.search(r'<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">',
+                       out).groups()
+    return float(y1) - float(y0)
 
 
 def shown(c, label):
@@ -362,6 +372,39 @@ class Printing(unittest.TestCase):
         retype(c, "Page range", "9")
         wait_for_widget(c, "page 9 is out of range (1\u20135)", "Label")
         self.assertFalse(wait_for_one(c, "Print", "Button")["enabled"])
+
+    def test_copies_and_scale_typed_by_pointer(self):
+        """A single pointer click in the middle of a number box, Ctrl+A, the number and Tab: the
+        number typed is the job's; a scale the dialog can't print with is refused under its box
+        and holds Print back, never bent to the nearest end."""
+        c = self.start()
+        self.open_dialog(c)
+        self.assertEqual(click_and_type(c, "Copies", "3"), "3")
+        c.click_widget("Custom scale:", "CheckBox")
+        for typed, reason in (("99999", "Enter a number from 1 to 1000"),
+                              ("0", "Enter a number from 1 to 1000"),
+                              ("50", None)):
+            self.assertEqual(click_and_type(c, "Custom scale", typed),
+                             typed if reason else "50 %")
+            if reason:
+                wait_for_widget(c, reason, "Label")
+                self.assertFalse(wait_for_one(c, "Print", "Button")["enabled"], typed)
+                if typed == "99999":
+                    both_themes(c, "print-scale-refused")
+            else:
+                wait_until(lambda: wait_for_one(c, "Print", "Button")["enabled"],
+                           waiting_for="Print enabled")
+                self.assertFalse(c.find("Enter a number from 1 to 1000", "Label"))
+        c.click_widget("Print", "Button")
+        wait_until(lambda: re.fullmatch(r"Sent to PDF: request id is PDF-\d+", notice(c)), 120,
+                   "the spooler's answer")
+        printed = self.printed_file()
+        # The queue's file holds the three collated copies typed.
+        self.assertEqual(words_in(printed), WORDS * 3)
+        with open(self.logs["lp"]) as f:
+            self.assertIn("-n 3", f.read())
+        # At half size the words stand half as tall as they do in the document.
+        self.assertAlmostEqual(word_height(printed) / word_height(self.document), 0.5, delta=0.03)
 
     def test_save_as_pdf(self):
         c = self.start()

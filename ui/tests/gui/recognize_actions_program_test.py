@@ -15,8 +15,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, choose, frames_drawn,  # noqa: E402
-                            retype,
+from folvex_control import (ProgramDisplay, answer_next_dialog, choose,  # noqa: E402
+                            click_and_type, frames_drawn, retype,
                             start_with_scripted_dialogs, stored_settings, theme_shots,
                             wait_for_one, wait_until)
 from panel_steps import open_document  # noqa: E402
@@ -131,6 +131,42 @@ class RecognizeAndActions(unittest.TestCase):
         self.c.call("ui.command", {"id": "edit.undo"})
         self.c.call("ui.command", {"id": "file.save"})
         wait_until(lambda: words_of(scan) == [], 60, "the text gone from the saved file")
+
+    def test_a_range_typed_by_pointer_is_the_range_recognised(self):
+        """From and To typed as a person does (a single click in the middle of the box, Ctrl+A,
+        the number, Tab) are the pages recognised; a range the document can't give is refused
+        where it is typed and recognises nothing, never every page."""
+        scan = self.scan()
+        open_document(self.c, scan)
+        self.c.call("ui.command", {"id": "ocr.recognize"})
+        wait_until(lambda: self.state()["dialog"] == "RecognizeText", 30, "the dialog")
+        self.click("From", "CheckBox")
+        for first, last, reason in (("3", "1", "Page 3 comes after page 1"),
+                                    ("5", "1", "There is no page 5 (1\u20133)"),
+                                    ("2", "3", None)):
+            self.assertEqual(click_and_type(self.c, "From page", first), first)
+            self.assertEqual(click_and_type(self.c, "To page", last), last)
+            if reason:
+                wait_for_one(self.c, reason, "Label")
+                self.assertFalse(wait_for_one(self.c, "Recognize text", "Button")["enabled"])
+                # A pointer click on the held-back button starts nothing.
+                x0, y0, x1, y1 = wait_for_one(self.c, "Recognize text", "Button")["rect"]
+                self.c.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+                frames_drawn(self.c, 3)
+                self.assertEqual(self.state()["dialog"], "RecognizeText")
+                self.assertFalse((self.state()["notice"] or "").startswith("Recogni"))
+                if first == "3":
+                    theme_shots(self.c, SHOTS, "recognize-text-refused")
+        self.click("Recognize text")
+        wait_until(lambda: (self.state()["notice"] or "").startswith("Recognized "), 120,
+                   "the recognition's end")
+        self.assertRegex(self.state()["notice"], r"^Recognized \d+ words on 2 pages")
+        self.c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not [d for d in self.state()["documents"] if d["active"]][0]["dirty"],
+                   60, "the save")
+        self.assertEqual(packed_text(scan, 1), "")
+        for page in (2, 3):
+            self.assertTrue(packed_text(scan, page), page)
 
     def test_an_action_is_made_run_over_files_and_stored(self):
         os.makedirs(self.path("a"))

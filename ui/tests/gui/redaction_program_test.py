@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog, choose,  # noqa: E402
-                            frames_drawn, retype, start_with_scripted_dialogs, theme_shots,
+                            click_and_type, frames_drawn, retype, start_with_scripted_dialogs, theme_shots,
                             wait_for_one, wait_until)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -237,8 +237,22 @@ class Redaction(unittest.TestCase):
     def test_page_range_is_marked_whole(self):
         self.command("redact.pages", "RedactPages")
         self.click("Pages from", "CheckBox")
-        self.type_page("From page", 2)
-        self.type_page("To page", 3)
+        # Typed by pointer: a click in the middle of the box, Ctrl+A, the number, Tab. A range
+        # the document can't give is refused under the row, as typed, and OK waits.
+        for first, last, reason in (("9", "2", "There is no page 9 (1\u20133)"),
+                                    ("3", "2", "Page 3 comes after page 2"),
+                                    ("2", "3", None)):
+            self.assertEqual(click_and_type(self.c, "From page", first), first)
+            self.assertEqual(click_and_type(self.c, "To page", last), last)
+            ok = wait_for_one(self.c, "OK", "Button")
+            if reason:
+                self.shown(reason)
+                self.assertFalse(ok["enabled"], (first, last))
+                if first == "9":
+                    theme_shots(self.c, SHOTS, "redact-pages-refused")
+            else:
+                wait_until(lambda: wait_for_one(self.c, "OK", "Button")["enabled"], 30, "OK")
+                self.assertFalse([t for t in self.labels() if t.startswith("There is no page")])
         theme_shots(self.c, SHOTS, "redact-pages")
         self.click("OK")
         wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")

@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, Session, answer_next_dialog, choose,  # noqa: E402
-                            frames_drawn, retype, scripted_dialogs, theme_shots, wait_for_one,
+                            click_and_type, frames_drawn, retype, scripted_dialogs, theme_shots, wait_for_one,
                             wait_for_widget, wait_until, worded_pages)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,16 +53,6 @@ def image_bytes(path):
         scale = {"B": 1, "K": 1024, "M": 1048576}[size[-1]]
         total += float(size[:-1]) * scale
     return total
-
-
-def number(c, label, text):
-    """Types over a number field and enters it."""
-    c.call("ui.focus", {"id": wait_for_one(c, label, "TextInput")["id"]})
-    wait_until(lambda: wait_for_one(c, label, "TextInput").get("focused"), 30, label)
-    c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
-    c.call("ui.type", {"text": text})
-    c.call("ui.key", {"key": "Enter"})
-    wait_until(lambda: wait_for_one(c, label, "TextInput")["value"] == text, 30, label)
 
 
 def shots(c, name):
@@ -271,8 +261,18 @@ class Exporting(Case):
         choose(c, "Resolution", "300 pixels/inch")
         choose(c, "Format", "JPEG")
         c.click_widget("Pages from", "CheckBox")
-        number(c, "Last page", "3")
-        number(c, "First page", "2")
+        # Typed by pointer (a click in the middle of the box, Ctrl+A, the number, Tab): a range
+        # the document can't give is refused under the row as typed, and Export waits.
+        for first, last, reason in (("9", "2", "There is no page 9 (1\u20133)"),
+                                    ("3", "2", "Page 3 comes after page 2"),
+                                    ("2", "3", None)):
+            self.assertEqual(click_and_type(c, "First page", first), first)
+            self.assertEqual(click_and_type(c, "Last page", last), last)
+            if reason:
+                wait_for_widget(c, reason, "Label")
+                self.assertFalse(wait_for_one(c, "Export", "Button")["enabled"], reason)
+            else:
+                wait_until(lambda: wait_for_one(c, "Export", "Button")["enabled"], 30, "Export")
         shots(c, "export-image")
         answer_next_dialog(self.script, [out])
         c.click_widget("Export", "Button")

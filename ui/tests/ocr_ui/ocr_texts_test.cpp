@@ -48,7 +48,7 @@ TEST(OcrTexts, TheRangeStaysInsideTheDocument) {
   };
   constexpr Case cases[] = {
       {8, 12, 10, 8, 10},  // typed on a longer document
-      {5, 3, 10, 3, 3},    // from past to
+      {5, 3, 10, 5, 3},    // from past to: kept, for the dialog to refuse
       {0, 0, 10, 1, 1},
       {4, 9, 0, 1, 1},     // no document: one page
       {2, 2, 2, 2, 2},

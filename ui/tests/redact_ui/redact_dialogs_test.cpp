@@ -119,10 +119,23 @@ TEST(RedactDialogs, PageRangeMarksTwoPagesInOneUndoStep) {
   ui.frames();
   EXPECT_TRUE(ui.find("From page", w::Role::TextInput)->states.disabled) << "current page chosen";
   ui.click("Pages from", w::Role::CheckBox);
+  // A range that runs backwards or past the end is refused as typed, never bent into another.
+  struct Case {
+    const char *from, *to, *reason;
+  };
+  for (const Case c : {Case{"3", "1", "Page 3 comes after page 1"},
+                       Case{"9", "2", "There is no page 9 (1\u20134)"}}) {
+    SCOPED_TRACE(c.reason);
+    ui.set("From page", c.from);
+    ui.set("To page", c.to);
+    EXPECT_EQ(ui.find("From page", w::Role::TextInput)->text, c.from);
+    EXPECT_EQ(ui.find("To page", w::Role::TextInput)->text, c.to);
+    EXPECT_TRUE(ui.shown(c.reason));
+    EXPECT_TRUE(ui.find("OK", w::Role::Button)->states.disabled);
+  }
   ui.set("From page", "3");
-  ui.set("To page", "1");
-  EXPECT_EQ(ui.h.app.drafts.redact_pages.last, 3u) << "the end is raised to the start";
   ui.set("To page", "4");
+  EXPECT_FALSE(ui.find("OK", w::Role::Button)->states.disabled);
   ui.click("OK");
   EXPECT_FALSE(ui.h.app.dialog);
   const auto* record = ui.h.app.session.find(ui.h.app.active()->doc);
@@ -245,9 +258,13 @@ TEST(RedactDialogs, PropertiesChangeAtOnceAndCancelKeepsThem) {
   EXPECT_FALSE(prefs.fill);
   ui.click("Auto-size text to fit redaction region", w::Role::CheckBox);
   EXPECT_EQ(prefs.overlay.font_size, 10);
+  // A size past the bounds is refused as typed; the last good one stays.
   ui.set("Font size:", "1");
-  EXPECT_EQ(prefs.overlay.font_size, 2);
+  EXPECT_EQ(prefs.overlay.font_size, 10);
+  EXPECT_EQ(ui.find("Font size:", w::Role::TextInput)->text, "1");
   ui.set("Font size:", "500");
+  EXPECT_EQ(prefs.overlay.font_size, 10);
+  ui.set("Font size:", "144");
   EXPECT_EQ(prefs.overlay.font_size, 144);
   ui.click("Cancel");
   EXPECT_FALSE(ui.h.app.dialog);

@@ -72,7 +72,7 @@ void text_row(w::Frame &frame, std::string_view english, std::string &text, floa
 void drag(w::Frame &frame, std::string_view name, const std::string &prefix, double &value,
           double lo, double hi, const char *number_format) {
   const std::string format = prefix + number_format;
-  dialogs::number_field(frame, name, value, lo, hi, 0.1f, format.c_str(), number_width);
+  dialogs::number_field(frame, name, value, lo, hi, format.c_str(), number_width);
 }
 
 std::string prefixed(std::string_view english) { return fmt::format("{}: ", i18n::t(english)); }

@@ -245,6 +245,7 @@ void validate_tab(Frame& frame, FieldDraft& d) {
   if (choice_dot(frame, "Field value is in range:", d.range.has_value()))
     set_range_checked(d, true);
   if (!d.range) return;
+  std::optional<std::string> refused;
   const auto bound = [&](std::string_view label, std::optional<double>& value, double shown) {
     bool on = value.has_value();
     if (w::widgets::checkbox(frame, std::string(i18n::t(label)).c_str(), on))
@@ -252,13 +253,15 @@ void validate_tab(Frame& frame, FieldDraft& d) {
     ImGui::SameLine();
     ImGui::BeginDisabled(!on);
     double v = value.value_or(shown);
-    if (dialogs::number_field(frame, i18n::t(label), v, -1e15, 1e15, 1.0f, "%g", 120) && on)
-      value = v;
+    const dialogs::Typed typed = dialogs::number_field(frame, i18n::t(label), v, -1e15, 1e15, "%g", 120);
+    if (typed && on) value = v;
+    if (on) refused = dialogs::first_refusal({refused, typed.refusal});
     ImGui::EndDisabled();
   };
   bound("From:", d.range->min, 0);
   ImGui::SameLine(0, 16);
   bound("To:", d.range->max, 100);
+  dialogs::refusal_line(frame, refused);
 }
 
 void calculate_tab(Frame& frame, FieldDraft& d, const theme::Tokens& t) {

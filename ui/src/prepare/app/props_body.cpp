@@ -39,7 +39,7 @@ bool entered_field(Frame& frame, const char* id, std::string_view label, std::st
 }
 
 void coordinate(Frame& frame, std::string_view label, double& value, double lo) {
-  dialogs::number_field(frame, i18n::t(label), value, lo, max_coordinate, 0.5f, "%.2f pt",
+  dialogs::number_field(frame, i18n::t(label), value, lo, max_coordinate, "%.2f pt",
                         number_width);
 }
 

@@ -74,7 +74,7 @@ void size_row(Frame& frame, FieldDraft& d) {
   ImGui::SameLine(0, 12);
   ImGui::BeginDisabled(automatic);
   double shown = automatic ? 12 : d.font_size;
-  if (dialogs::number_field(frame, i18n::t("Font Size:"), shown, min_font, max_font, 0.25f,
+  if (dialogs::number_field(frame, i18n::t("Font Size:"), shown, min_font, max_font,
                             "%.2f pt", 120) &&
       !automatic)
     d.font_size = shown;

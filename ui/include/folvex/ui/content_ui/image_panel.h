@@ -14,7 +14,6 @@ class Frame;
 namespace folvex_ui::content_ui {
 
 constexpr double max_crop_percent = 45;  // more than this of a side leaves too little picture
-constexpr float crop_drag_step = 0.5f;   // percent per dragged point
 
 // The picture turned a quarter about its centre (its rectangle with it): counter-clockwise adds
 // a turn, clockwise takes one away.

@@ -2,6 +2,8 @@
 // Which pages an operation reaches: all of them or a from–to range, optionally only the even or
 // the odd page numbers; with its one-row chooser.
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "folvex/engine/sources.h"
@@ -17,7 +19,8 @@ struct PageRange {
 
   // The row: "All pages", "Pages from" [from] "to" [to], "Subset" and the parity list. A range
   // of exactly 1 to 1 counts as unset: `to` becomes the last page before its field is drawn.
-  void ui(folvex_platform::window::Frame& frame, std::size_t page_count);
+  // Returns why the range typed can't be used (also shown under the row), if it can't.
+  std::optional<std::string> ui(folvex_platform::window::Frame& frame, std::size_t page_count);
   // The zero-based pages chosen of a document of `page_count` pages, ascending; may be empty.
   std::vector<std::size_t> pages(std::size_t page_count) const;
 

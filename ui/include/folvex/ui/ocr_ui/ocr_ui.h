@@ -54,7 +54,8 @@ using BatchRecord = JobRecord<BatchProgress>;
 std::vector<std::size_t> page_list(const OcrDraft& draft, std::size_t current_page);
 // What a job carries: the language, the resolution, and pages with text skipped.
 folvex_engine::ocr::OcrSettings settings_of(const OcrDraft& draft);
-// Keeps 1 ≤ from ≤ to ≤ page_count (page_count taken as at least 1).
+// Keeps from and to in 1..page_count (page_count taken as at least 1), for a range kept from a
+// longer document; a range that runs backwards stays as it is, to be refused.
 void clamp_range(OcrDraft& draft, std::size_t page_count);
 
 // "Recognizing text… page {d} of {t}" (or "file"), with t = max(total, 1), d = min(done + 1, t).

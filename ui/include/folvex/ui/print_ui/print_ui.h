@@ -88,6 +88,8 @@ struct PrintDraft {
   // The active document allows printing at low resolution only (its sheets print as pictures);
   // the dialog hub sets it each frame from the document's permissions.
   bool low_resolution = false;
+  // Why a number typed in the dialog can't be printed with, as the body last drew it.
+  std::optional<std::string> refused;
 
   // The settings for a document of `page_count` pages with these labels, or the text refusing
   // them.

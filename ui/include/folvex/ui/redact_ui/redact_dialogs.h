@@ -30,8 +30,10 @@ struct ButtonsPressed {
   bool confirmed = false;
   bool cancelled = false;
 };
-// The translated confirm label as the primary pill button, then "Cancel".
-ButtonsPressed buttons(folvex_platform::window::Frame &frame, std::string_view english_confirm);
+// The translated confirm label as the primary pill button (disabled unless `enabled`), then
+// "Cancel".
+ButtonsPressed buttons(folvex_platform::window::Frame &frame, std::string_view english_confirm,
+                       bool enabled = true);
 
 // --- Marking whole pages ------------------------------------------------------------------
 // The zero-based pages the range dialog's choice covers: the current page alone, or the range
