@@ -140,6 +140,20 @@ bool select_step(DocView& view, const CommentStageCx& ccx, const PointerFrame& i
       select(view, cx, *a);
       // Text placed with Fill & Sign opens again in its own box, as it was placed.
       if (a->fill_sign && a->subtype == "FreeText") {
+        // The box open before is finished first, as a click elsewhere finishes it; text it
+        // can't place keeps that box open with the reason instead of the one asked for.
+        if (std::optional<fill_sign::TypeBox>& open = view.fill_text) {
+          auto done = fill_sign::finish(*open, cx.prefs ? cx.prefs->author : "");
+          if (done.refusal) {
+            open->refusal = std::move(*done.refusal);
+            open->focus_request = true;
+            return true;
+          }
+          if (done.edit) {
+            out.edit = std::move(done.edit);
+            view.fill_committed = std::move(open);
+          }
+        }
         view.comments.composer.reset();
         view.comments.selection.reset();  // its handles would stand around the box
         view.fill_text = fill_sign::reopen(cx.page, static_cast<std::size_t>(a->index),

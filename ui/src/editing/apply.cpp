@@ -98,9 +98,13 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
   if (adds_field && applied)
     if (const auto* record = session.find(view.doc))
       prepare::take_new_field(view.prepare, forms_ui::fields_of(view.form, *record));
-  if (!applied && box && (!view.fill_text || text::is_blank(view.fill_text->text))) {
+  // The box the same click or double click opened, nothing typed in it yet.
+  const auto& opened = view.fill_text;
+  const bool untouched = !opened || text::is_blank(opened->text) ||
+                         (opened->reopened && opened->text == opened->placed_text);
+  if (!applied && box && untouched) {
     // Nothing typed is lost: the box stands again with its text and why it was refused, in
-    // place of the empty box the same click opened.
+    // place of the untouched box the same click opened.
     box->refusal = toast ? toast->text : std::string();
     box->focus_request = true;
     view.fill_text = std::move(box);

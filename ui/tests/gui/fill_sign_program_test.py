@@ -563,6 +563,58 @@ class FillSign(HomeSessionCase):
         self.assertIn("Fill text Zo\u00eb", plain)
         self.assertNotIn("\u0416", plain)
 
+    def test_a_double_click_on_placed_text_finishes_the_open_box_first(self):
+        c = self.c
+        path = self.open_text_box()
+        c.call("ui.type", {"text": "Ada Lovelace"})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") ==
+                   "Ada Lovelace", 30, "the typed text")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not c.find("fill-text-edit", "TextInput"), 30, "the box to close")
+        self.save_checked(path)
+        (_, _, placed, _), = fill_sign_annotations(path)
+        page = Page(c)
+        typed = "Fill text Zo\u00eb \u0416"
+        refusal = ("The standard fonts can't draw \u201c\u0416\u201d (U+0416). Only Western "
+                   "European characters can be added as text for now.")
+        self.click(page, 300, 300)
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the new box focused")
+        c.call("ui.type", {"text": typed})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") == typed,
+                   30, "the typed text")
+
+        def double_click_placed():
+            sx, sy = page.at((placed[0] + placed[2]) / 2, (placed[1] + placed[3]) / 2)
+            c.call("ui.click", {"x": sx, "y": sy, "count": 2})
+            frames_drawn(c, 3)
+        # The open box can't be placed: it stays with its text and the reason, and the text
+        # placed before is not opened over it.
+        double_click_placed()
+        wait_until(lambda: c.find(refusal, "Label"), 30, "the reason")
+        box = wait_for_one(c, "fill-text-edit", "TextInput")
+        self.assertEqual(box.get("value"), typed)
+        self.assertFalse(c.call("ui.state")["documents"][0]["dirty"])
+        keep_screenshot(c, SHOTS, "text-refused-double-click.png") if SHOTS else None
+        # Mended, the press of the double click places it, as a click elsewhere does.
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the box focused again")
+        c.call("ui.key", {"key": "End"})
+        for _ in range(2):
+            c.call("ui.key", {"key": "Backspace"})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") ==
+                   "Fill text Zo\u00eb", 30, "the mended text")
+        double_click_placed()
+        wait_until(lambda: c.call("ui.state")["documents"][0]["dirty"], 30, "the text placed")
+        self.save_checked(path)
+        self.assertEqual(sorted(a[3] for a in fill_sign_annotations(path)),
+                         ["Ada Lovelace", "Fill text Zo\u00eb"])
+        plain = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                               check=True).stdout
+        self.assertIn("Fill text Zo\u00eb", plain)
+        self.assertIn("Ada Lovelace", plain)
+        self.assertNotIn("\u0416", plain)
+
     def test_the_tools_are_refused_where_annotating_is_not_allowed(self):
         c = self.c
         self.open_copy("minimal-signed-restricted.pdf")
