@@ -16,17 +16,25 @@ bool Session::prints_low_resolution(DocId id) const {
   return record && record->editor && commands::low_resolution_only(record->editor->doc.security.get());
 }
 
-std::expected<folvex_cos::bytes::SharedBuffer, EditError>
-Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
+std::expected<PrintJob, EditError> Session::print_job(DocId id,
+                                                    folvex_print::Settings settings) const {
   const Document *record = find(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
-  std::optional<folvex_cos::document::Document> copy;
-  if (record->editor) {
-    copy = record->editor->doc.clone();
-  } else {
+  PrintJob job;
+  if (record->editor)
+    job.doc = record->editor->doc.clone();
+  job.bytes = record->bytes;
+  job.password = record->password;
+  job.settings = std::move(settings);
+  return job;
+}
+
+std::expected<folvex_cos::bytes::SharedBuffer, EditError> PrintJob::work(PrintJob job) {
+  std::optional<folvex_cos::document::Document> &copy = job.doc;
+  if (!copy) {
     auto reopened = folvex_cos::document::Document::open_with_stream_limit(
-        record->bytes, record->password, folvex_print::max_stream_decode);
+        job.bytes, job.password, folvex_print::max_stream_decode);
     if (!reopened)
       return std::unexpected(EditError::write_failed(reopened.error().message()));
     copy = std::move(*reopened);
@@ -34,7 +42,7 @@ Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
   if (copy->security && copy->security->restricted &&
       (static_cast<std::uint32_t>(copy->security->encrypt_dict.p) & commands::permission::print) == 0)
     return std::unexpected(EditError::not_permitted("printing"));
-  auto imposed = folvex_print::impose(*copy, settings);
+  auto imposed = folvex_print::impose(*copy, job.settings);
   if (!imposed)
     return std::unexpected(EditError::of(EditError::Kind::Compose, imposed.error().message()));
   // Every print path (a printer, Save as PDF) takes these bytes, so the pictures are made here.
@@ -44,6 +52,14 @@ Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
       return std::unexpected(EditError::of(EditError::Kind::Compose, imposed.error().message()));
   }
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*imposed));
+}
+
+std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
+  auto job = print_job(id, settings);
+  if (!job)
+    return std::unexpected(job.error());
+  return PrintJob::work(std::move(*job));
 }
 
 } // namespace folvex_engine

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "edit_test_support.h"
@@ -168,12 +169,41 @@ TEST(SessionPrint, ALowResolutionOnlyFilePrintsEachSheetAsOnePictureAt150PpiAtMo
   }
 }
 
-TEST(SessionPrint, ALayoutRefusalIsAComposeError) {
-  Session session;
+auto open_one_page(Session &session) {
   const std::string file = one_page_pdf();
-  const auto id = session.open(
+  return session.open(
       "one.pdf", std::nullopt,
       std::make_shared<const folvex_cos::bytes::Buffer>(file.begin(), file.end()), std::nullopt);
+}
+
+// The window lays the copy out on a worker: the job taken is a snapshot, so worked on another
+// thread after its document was closed it still gives the sheets of the pages as taken.
+TEST(SessionPrint, AJobTakenIsWorkedOnAnotherThreadAfterItsDocumentCloses) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  folvex_testing::TempDir dir;
+  Session session;
+  const auto id = open_one_page(session);
+  ASSERT_TRUE(id) << id.error().message();
+  auto job = session.print_job(*id, two_up());
+  ASSERT_TRUE(job) << job.error().message();
+  session.close(*id);
+  EXPECT_EQ(session.print_job(*id, two_up()).error().kind, EditError::Kind::NoSuchDocument);
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError> printed =
+      std::unexpected(EditError::no_such_document());
+  std::thread([&] { printed = folvex_engine::PrintJob::work(std::move(*job)); }).join();
+  ASSERT_TRUE(printed) << printed.error().message();
+  const auto path = dir / "printed.pdf";
+  folvex_testing::write_file(path, **printed);
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", path.string()}).exit_code, 0);
+  const auto info = folvex_testing::run_tool({"pdfinfo", path.string()}).output;
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_EQ(text_of(path), "HelloHelloHello");
+}
+
+TEST(SessionPrint, ALayoutRefusalIsAComposeError) {
+  Session session;
+  const auto id = open_one_page(session);
   ASSERT_TRUE(id) << id.error().message();
   folvex_print::Settings settings = two_up();
   settings.paper_width = 50;

@@ -17,6 +17,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/ui/app/portable.h"
 #include "folvex/ui/optimize_ui/optimize_ui.h"
+#include "folvex/ui/print_ui/print_ui.h"
 
 namespace folvex {
 namespace {
@@ -59,13 +60,23 @@ std::filesystem::path &optimize_hold_file() {
 // A test seam: each stage of an optimisation job waits, on the job's thread, until the file
 // named by FOLVEX_TEST_HOLD_OPTIMIZE exists, so that a test can see the overlay of a job that
 // would otherwise end before a frame is taken.
-void hold_optimize() {
+void hold_until(const std::filesystem::path &release) {
   const auto until = std::chrono::steady_clock::now() + summary_hold_limit;
   std::error_code ec;
-  while (!std::filesystem::exists(optimize_hold_file(), ec) &&
-         std::chrono::steady_clock::now() < until)
+  while (!std::filesystem::exists(release, ec) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+
+void hold_optimize() { hold_until(optimize_hold_file()); }
+
+std::filesystem::path &print_hold_file() {
+  static std::filesystem::path path;
+  return path;
+}
+
+// A test seam: each print copy waits, on its worker, until the file named by
+// FOLVEX_TEST_HOLD_PRINT exists, so that a test can see the window while the copy is made.
+void hold_print() { hold_until(print_hold_file()); }
 
 std::optional<std::filesystem::path> settle_settings_folder() {
   const folvex_ui::portable::State &portable = folvex_ui::portable::current();
@@ -135,6 +146,10 @@ int main(const std::vector<std::string> &args) {
   if (const char *hold = std::getenv("FOLVEX_TEST_HOLD_OPTIMIZE"); hold && *hold) {
     optimize_hold_file() = hold;
     folvex_ui::optimize_ui::set_stage_hook_for_testing(&hold_optimize);
+  }
+  if (const char *hold = std::getenv("FOLVEX_TEST_HOLD_PRINT"); hold && *hold) {
+    print_hold_file() = hold;
+    folvex_ui::print_ui::set_copy_hook_for_testing(&hold_print);
   }
 
   // Only the modern-GPU renderer can fail to start before the application exists; this build

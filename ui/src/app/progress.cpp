@@ -1,4 +1,4 @@
-// The optimiser's progress notice at the bottom of the window.
+// The progress notice of the long jobs (optimising, combining, checking, a print copy).
 #include <chrono>
 
 #include "combine/stage_job.h"
@@ -13,7 +13,8 @@ bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
   if (!optimize_notice) {
     auto notice = combine_notice();
     if (!notice) {
-      const auto checking = accessibility_notice();
+      auto checking = accessibility_notice();
+      if (!checking) checking = print_notice();
       if (!checking) {
         widgets::progress_notice_gone();
         return false;

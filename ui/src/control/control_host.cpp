@@ -300,6 +300,7 @@ class AppHost final : public Host {
                           : json::Value(nullptr);
     auto notice = app_.combine_notice();
     if (!notice) notice = app_.accessibility_notice();
+    if (!notice) notice = app_.print_notice();
     s["progress"] = notice ? json::Value(notice->text) : json::Value(nullptr);
     s["quick_tool"] = json::Value(quick_tool(app_.page_tool));
     s["right_panel"] = app_.panels.right ? json::Value(right_panel_name(*app_.panels.right))

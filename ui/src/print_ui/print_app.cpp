@@ -1,10 +1,15 @@
 // Printing from the application: opening the print dialog, the printer listing, the options
 // query and the print jobs on unnamed detached workers (each answers on a one-message channel
-// and wakes the window), the answers taken each frame, and saving the print-ready PDF.
+// and wakes the window), the print copy made on "folvex-print" from a snapshot of the document
+// (laying out and drawing hundreds of pages as pictures takes seconds), the answers taken each
+// frame, and saving the print-ready PDF.
+#include <exception>
 #include <thread>
 
+#include "folvex/platform/thread_name.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/print_ui/print_ui.h"
 
 namespace folvex_ui {
@@ -12,6 +17,8 @@ namespace folvex_ui {
 namespace {
 
 namespace spool = folvex_print::spool;
+
+void (*copy_hook)() = nullptr;
 
 // The labels of the document's pages, in page order.
 std::vector<std::string> page_labels_of(const folvex_engine::Document& doc) {
@@ -144,6 +151,35 @@ void FolvexApp::poll_print() {
   });
   for (const auto& [printer, answer] : answers)
     toast = Toast{print_ui::job_answer_text(printer, answer), 0};
+  std::vector<std::pair<print_ui::Preparing, print_ui::CopyAnswer>> made;
+  std::erase_if(print_tasks.preparing, [&](print_ui::Preparing& p) {
+    auto got = p.answer.try_receive();
+    if (std::holds_alternative<print_ui::Nothing>(got)) return false;
+    print_ui::CopyAnswer answer =
+        std::unexpected(std::string("the print job stopped unexpectedly"));
+    if (auto* copy = std::get_if<print_ui::CopyAnswer>(&got)) answer = std::move(*copy);
+    made.emplace_back(std::move(p), std::move(answer));
+    return true;
+  });
+  for (auto& [p, answer] : made) {
+    bool started = false;
+    if (!answer) notify_error(answer.error());
+    else if (!p.printer) started = save_print_pdf(p.name, std::move(*answer));
+    else {
+      send_to_printer(std::move(*p.printer), std::move(p.job), std::move(*answer));
+      started = true;
+    }
+    // As before the copy was made off this thread: what did not start leaves the dialog open,
+    // so it comes back with its choices while its document is still the one shown.
+    const canvas::DocView* view = active();
+    if (!started && !dialog && view && view->doc.value == p.doc) open_print();
+  }
+}
+
+std::optional<widgets::ProgressRecord> FolvexApp::print_notice() const {
+  if (print_tasks.preparing.empty()) return std::nullopt;
+  return widgets::ProgressRecord{std::string(i18n::t("Preparing the pages to print\u2026")), 0,
+                                 false};
 }
 
 bool FolvexApp::print_now() {
@@ -157,16 +193,44 @@ bool FolvexApp::print_now() {
     toast = Toast{settings.error(), 0};
     return false;
   }
-  auto pdf = session.print_pdf(doc->id, *settings);
-  if (!pdf) {
-    notify_error(pdf.error().message());
+  // The file dialog comes once the copy is made: one open already keeps this dialog open now.
+  if (!print_draft.printer && pickers.busy()) {
+    notify_tr("Another file dialog is still open. Finish with it first.");
     return false;
   }
-  const std::string name = doc->name;
-  if (!print_draft.printer) return save_print_pdf(name, std::move(*pdf));
-  send_to_printer(*print_draft.printer, print_draft.job(name), std::move(*pdf));
+  // The worker takes a copy of the document: the session stays on this thread.
+  auto job = session.print_job(doc->id, std::move(*settings));
+  if (!job) {
+    notify_error(job.error().message());
+    return false;
+  }
+  auto [sender, receiver] = print_ui::channel<print_ui::CopyAnswer>();
+  print_tasks.preparing.push_back(print_ui::Preparing{
+      doc->id.value, doc->name, print_draft.printer,
+      print_draft.printer ? print_draft.job(doc->name) : spool::Job{}, std::move(receiver)});
+  start_worker([sender = std::move(sender), job = std::move(*job), wake = wake]() mutable {
+    try {
+      folvex_platform::thread_name::set("folvex-print");
+      if (copy_hook) copy_hook();
+      auto pdf = [&]() -> print_ui::CopyAnswer {
+        try {
+          auto made = folvex_engine::PrintJob::work(std::move(job));
+          if (!made) return std::unexpected(made.error().message());
+          return std::move(*made);
+        } catch (const std::exception& e) {
+          return std::unexpected(std::string(e.what()));
+        }
+      }();
+      sender.send(std::move(pdf));
+      if (wake) wake();
+    } catch (...) {
+      // Nothing sent: the poll reports the job as stopped.
+    }
+  });
   return true;
 }
+
+void print_ui::set_copy_hook_for_testing(void (*hook)()) { copy_hook = hook; }
 
 void FolvexApp::send_to_printer(std::string printer, spool::Job job,
                                 folvex_cos::bytes::SharedBuffer pdf) {

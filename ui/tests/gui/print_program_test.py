@@ -113,6 +113,7 @@ def shown(c, label):
 
 SAVE_NOTE = "Save as PDF saves one copy in colour: Copies and grayscale apply only to a printer."
 LOW_NOTE = "This document allows printing at low resolution only (150 dpi)"
+PREPARING = "Preparing the pages to print\u2026"
 
 
 def images_in(path):
@@ -201,6 +202,10 @@ class Printing(unittest.TestCase):
         c.click_widget("Portrait", "CheckBox")
         frames_drawn(c)
 
+    def dialogs_asked(self):
+        with open(self.dialog_log) as f:
+            return len(f.readlines())
+
     def printed_file(self):
         out_dir = os.path.join(pwd.getpwuid(0).pw_dir, "PDF")
 
@@ -252,12 +257,22 @@ class Printing(unittest.TestCase):
         as pictures, at the printer (cups-pdf's file) and through Save as PDF alike, and the
         dialog says so."""
         protect(self.document, "--print=low")
-        c = self.start()
+        # The pictures are drawn on a worker, held until this file exists: meanwhile the dialog
+        # is closed and the window answers and shows what it is doing.
+        release = os.path.join(self.folder, "release-the-copy")
+        c = self.start({"FOLVEX_TEST_HOLD_PRINT": release})
         self.open_dialog(c)
         wait_for_widget(c, LOW_NOTE, "Label")
         both_themes(c, "print-low-resolution")
         c.click_widget("Print", "Button")
+        wait_until(lambda: state(c)["progress"] == PREPARING, waiting_for="the progress notice")
+        self.assertIsNone(state(c)["dialog"])
+        wait_for_widget(c, PREPARING, "Label")
+        both_themes(c, "print-preparing")
+        self.assertEqual(state(c)["progress"], PREPARING)
+        open(release, "w").close()
         wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        self.assertIsNone(state(c)["progress"])
         printed = self.printed_file()
         self.assertEqual(pdfinfo(printed), (5, [(612, 792)] * 5))
         self.assert_pictures(printed, 5)
@@ -432,6 +447,9 @@ class Printing(unittest.TestCase):
         before = state(c)["notice"]
         c.click_widget("Save as PDF", "Button")
         wait_until(lambda: state(c)["dialog"] is None, waiting_for="the dialog closed")
+        # The file dialog comes once the copy is made, and its answer is taken.
+        wait_until(lambda: self.dialogs_asked() == 2, 120, "the second file dialog")
+        wait_until(lambda: state(c)["progress"] is None, waiting_for="the copy made")
         frames_drawn(c, 4)
         self.assertEqual(sorted(os.listdir(self.folder)).count("out.pdf"), 1)
         self.assertEqual(state(c)["notice"], before)

@@ -404,6 +404,43 @@ TEST(PrintNow, RefusalsKeepTheDialogOpen) {
   EXPECT_TRUE(app.dialog);
 }
 
+// The copy is made on a worker: the dialog closes and the notice says so until the copy is
+// taken in by a frame, which then sends it; a copy that could not be made opens the dialog again.
+TEST(PrintNow, TheCopyIsMadeOnAWorkerThenSent) {
+  folvex_testing::TempDir dir;
+  auto app = opened_app(pages_file(dir, "five.pdf", letter_pages(5)));
+  app.printer_lister = [] { return std::vector<Printer>{}; };
+  app.print_limits = {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+  app.open_print();
+  app.print_draft.printer = "NoSuchQueue";
+  auto made = std::make_shared<std::promise<void>>();
+  app.wake = [made] { once(*made); };
+  confirm_print(app);
+  EXPECT_FALSE(app.dialog);
+  ASSERT_TRUE(app.print_notice());
+  EXPECT_EQ(app.print_notice()->text, "Preparing the pages to print…");
+  made->get_future().wait();
+  auto sent = std::make_shared<std::promise<void>>();
+  app.wake = [sent] { once(*sent); };
+  app.poll_print();
+  EXPECT_FALSE(app.print_notice());
+  EXPECT_EQ(toast_text(app), "Sending to NoSuchQueue…");
+  ASSERT_EQ(app.print_tasks.jobs.size(), 1u);
+  sent->get_future().wait();  // the spooler's refusal, so that no worker outlives the test
+  app.poll_print();
+  EXPECT_TRUE(app.print_tasks.jobs.empty());
+  // A worker that ended without a copy: the reason, and the dialog back for another try.
+  {
+    auto [sender, receiver] = pu::channel<pu::CopyAnswer>();
+    app.print_tasks.preparing.push_back(
+        pu::Preparing{app.views[0].doc.value, "five.pdf", std::nullopt, {}, std::move(receiver)});
+  }
+  app.poll_print();
+  EXPECT_EQ(toast_text(app), "the print job stopped unexpectedly");
+  EXPECT_TRUE(app.dialog && app.dialog->kind == folvex_ui::Dialog::Kind::Print);
+  EXPECT_TRUE(app.print_tasks.preparing.empty());
+}
+
 }  // namespace
 
 namespace {

@@ -58,6 +58,18 @@ inline constexpr const char *javascript_off_message =
 
 } // namespace js
 
+// The makings of a print copy, taken from the session's document on its thread and laid out on
+// any thread: a copy of the open document, or the file and password to read it again.
+struct PrintJob {
+  std::optional<folvex_cos::document::Document> doc; // shares only the object caches
+  folvex_cos::bytes::SharedBuffer bytes;              // read again when there is no copy
+  std::optional<std::string> password;
+  folvex_print::Settings settings;
+
+  // The copy laid out on sheets (as pictures when printing is allowed at low resolution only).
+  static std::expected<folvex_cos::bytes::SharedBuffer, EditError> work(PrintJob job);
+};
+
 struct Session {
   std::vector<Document> documents;          // in opening order
   std::optional<std::string> date_format;   // absent: "m/d/yyyy"
@@ -210,6 +222,8 @@ struct Session {
   // The document laid out on sheets for the printer, as a new file; the document stays as it is.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   print_pdf(DocId id, const folvex_print::Settings &settings) const;
+  // The same job taken to be worked on another thread; refused only for an unknown document.
+  std::expected<PrintJob, EditError> print_job(DocId id, folvex_print::Settings settings) const;
   // The document's permissions allow printing only at low resolution in this session: its print
   // copy is made of pictures. False for an unknown or read-only document.
   bool prints_low_resolution(DocId id) const;

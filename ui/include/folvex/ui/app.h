@@ -821,11 +821,14 @@ class FolvexApp {
   // --- Shell operations and notifications --------------------------------------------------------
   // Printing: the dialog for the active document (printers listed on a worker when a lister is
   // installed), the workers' answers taken each frame, and the confirmed dialog's print job or
-  // print-ready PDF. print_now is false when nothing was started (the dialog stays open).
+  // print-ready PDF, made on a worker. print_now is false when nothing was started (the dialog
+  // stays open); a copy that could not be made, or not saved, opens the dialog again.
   void open_print();
   void list_printers_in_background();
   void poll_print();
   bool print_now();
+  // The notice while a print copy is being made (the dialog is closed meanwhile).
+  std::optional<widgets::ProgressRecord> print_notice() const;
   void send_to_printer(std::string printer, folvex_print::spool::Job job,
                        folvex_cos::bytes::SharedBuffer pdf);
   bool save_print_pdf(std::string_view name, folvex_cos::bytes::SharedBuffer pdf);

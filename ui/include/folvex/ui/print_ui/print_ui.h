@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "folvex/cos/bytes.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/print/settings.h"
 #include "folvex/print/spool.h"
@@ -244,8 +245,19 @@ using JobAnswer = std::expected<std::string, std::string>;
 // The printer's options, or the spooler's message saying why they could not be read.
 using OptionsAnswer = std::expected<std::vector<folvex_print::spool::PrinterOption>, std::string>;
 
+// A print copy being made on a worker, and where it goes once made.
+using CopyAnswer = std::expected<folvex_cos::bytes::SharedBuffer, std::string>;
+struct Preparing {
+  std::uint64_t doc = 0;              // the document the dialog printed
+  std::string name;                   // its name, for the saved copy
+  std::optional<std::string> printer; // none: Save as PDF
+  folvex_print::spool::Job job;
+  Receiver<CopyAnswer> answer;
+};
+
 // The workers of printing that have not answered yet.
 struct PrintTasks {
+  std::vector<Preparing> preparing;
   std::optional<Receiver<std::vector<folvex_print::spool::Printer>>> listing;
   std::vector<std::pair<std::string, Receiver<JobAnswer>>> jobs;
   // The printer whose options are being read, and where they arrive.
@@ -254,6 +266,10 @@ struct PrintTasks {
 
 // The toast for a job's answer on a printer.
 std::string job_answer_text(std::string_view printer, const JobAnswer& answer);
+
+// A test seam: called on the worker before it makes a print copy, after the progress notice can
+// show it, so that a test can hold the copy there. Set once, before any print.
+void set_copy_hook_for_testing(void (*hook)());
 
 // A page's texture for the preview (the toolkit's id), when one is at hand.
 using PageImage = std::function<std::optional<std::uintptr_t>(std::size_t page)>;
