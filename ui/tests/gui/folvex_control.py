@@ -738,6 +738,20 @@ def answer_next_dialog(script, paths):
         f.write("\t".join(paths) + "\n")
 
 
+def wait_dialogs_finished(client, log, count):
+    """Waits until the scripted log lists `count` dialogs and the window has taken the last one's
+    answer (ui.state's file_dialog false): only then may the next dialog open. The log's line is
+    written as a dialog opens, so it alone does not say that the dialog has ended."""
+    def shown():
+        try:
+            with open(log) as f:
+                return len(f.readlines())
+        except FileNotFoundError:
+            return 0
+    wait_until(lambda: shown() == count and not client.call("ui.state")["file_dialog"],
+               waiting_for=lambda: f"{count} finished dialogs, have {shown()} in the log")
+
+
 def near(a, b, slack=6):
     """Whether two colours differ by at most `slack` in every channel."""
     return all(abs(p - q) <= slack for p, q in zip(a, b))
