@@ -118,6 +118,9 @@ json::Value active_view(const canvas::DocView& view) {
       {"page", objects.page ? integer(*objects.page + 1) : json::Value(nullptr)}});
   a["organize"] = json::Value(view.organize);
   a["page"] = integer(view.page + 1);
+  // The selected text (a word a double click selects, say), or null.
+  const auto text = view.selected_text();
+  a["selected_text"] = text ? json::Value(*text) : json::Value(nullptr);
   json::Array errors;
   for (const auto& [page, error] : view.page_errors())
     errors.push_back(json::Value(json::Object{{"error", json::Value(error)},
