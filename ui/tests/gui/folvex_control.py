@@ -287,6 +287,8 @@ def test_env(home, display):
            "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "0",
            "ASAN_OPTIONS": "detect_leaks=0", **shader_cache_env(),
            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+           "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
            "XDG_DATA_HOME": os.path.join(home, ".local", "share")}
     for key in ("UBSAN_OPTIONS", "LSAN_OPTIONS"):
         if key in os.environ:
