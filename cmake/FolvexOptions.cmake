@@ -43,6 +43,26 @@ if(FOLVEX_TESTS AND NOT FOLVEX_FUZZ)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Every test runs with a home and XDG folders of the build's own, set in ctest's environment
+  # before any test starts: what a tool a test starts keeps there (GTK's and dconf's files, the
+  # software driver's shader cache, which it places under the system's home of the user when no
+  # XDG_CACHE_HOME is given) never lands in the home of whoever runs the tests. Tests that need
+  # a fresh home make one of their own.
+  set(FOLVEX_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+  file(WRITE "${CMAKE_BINARY_DIR}/test-home.cmake"
+       "set(home \"${FOLVEX_TEST_HOME}\")\n"
+       "foreach(sub .config .cache .local/share .local/state runtime)\n"
+       "  file(MAKE_DIRECTORY \"\${home}/\${sub}\")\n"
+       "endforeach()\n"
+       "file(CHMOD \"\${home}/runtime\" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)\n"
+       "set(ENV{HOME} \"\${home}\")\n"
+       "set(ENV{XDG_CONFIG_HOME} \"\${home}/.config\")\n"
+       "set(ENV{XDG_CACHE_HOME} \"\${home}/.cache\")\n"
+       "set(ENV{XDG_DATA_HOME} \"\${home}/.local/share\")\n"
+       "set(ENV{XDG_STATE_HOME} \"\${home}/.local/state\")\n"
+       "set(ENV{XDG_RUNTIME_DIR} \"\${home}/runtime\")\n")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY TEST_INCLUDE_FILES
+               "${CMAKE_BINARY_DIR}/test-home.cmake")
 endif()
 set(FOLVEX_TEST_BATCHES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/FolvexTestBatches.cmake")
 

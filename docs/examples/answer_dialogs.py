@@ -8,9 +8,11 @@ FOLVEX is the program (for example build/release/apps/folvex/folvex). The script
 FOLVEX_FILE_DIALOG=script:ANSWERS and FOLVEX_FILE_DIALOG_LOG=LOG. Each file dialog the window
 opens takes the next unread line of ANSWERS: tab-separated paths, or "cancel". A dialog that
 finds no line left is cancelled and uses up none, so the script writes each answer just before
-the command that opens the dialog. LOG gets one JSON line per dialog shown. The run: file.open
-answered with INPUT; file.save_as answered with "cancel" (nothing is written); file.save_as
-again, answered with OUTPUT. It needs a display (DISPLAY); only Python's standard library is used.
+the command that opens the dialog. LOG gets one JSON line per dialog shown, as it opens; a
+dialog has finished when ui.state's file_dialog is false again, and only then does the next one
+open. The run: file.open answered with INPUT; file.save_as answered with "cancel" (nothing is
+written); file.save_as again, answered with OUTPUT. It needs a display (DISPLAY); only Python's
+standard library is used.
 """
 import json
 import os
@@ -45,15 +47,20 @@ def main(argv):
             except FileNotFoundError:
                 return []
 
+        def finished(count):
+            """Whether `count` dialogs were shown and the last one has finished."""
+            return len(shown()) == count and not app.state()["file_dialog"]
+
         try:
             app.first_frames()
             answer(source)
             app.call("ui.command", {"id": "file.open"})
-            app.wait(lambda: any(d["active"] for d in app.state()["documents"]), "the document")
+            app.wait(lambda: finished(1) and any(d["active"] for d in app.state()["documents"]),
+                     "the document")
             # Cancelled: the window goes on with nothing saved.
             answer("cancel")
             app.call("ui.command", {"id": "file.save_as"})
-            app.wait(lambda: len(shown()) == 2 and app.state()["dialog"] is None, "the cancel")
+            app.wait(lambda: finished(2), "the cancel")
             answer(target)
             app.call("ui.command", {"id": "file.save_as"})
             app.wait(lambda: os.path.exists(target) and

@@ -1,13 +1,13 @@
-// Printing against a private scheduler with a cups-pdf queue "PDF": the printer list, the
-// queue's options against lpoptions and its PPD file, and jobs that come out as PDF files, read
-// back with pdfinfo and pdftotext. cups-pdf's backend runs as root, so these tests need root.
+// Printing against a private scheduler with a queue "PDF" on cups-pdf's PPD: the printer list,
+// the queue's options against lpoptions and its PPD file, and jobs that come out as PDF files in
+// the helper's folder, read back with pdfinfo and pdftotext. The scheduler and its backend run
+// as root, so these tests need root.
 // The spooler's tools run with the helper's empty home: the user's own ~/.cups/lpoptions (a
 // default printer the private scheduler lacks, say) cannot change what they answer.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,7 +156,7 @@ class PrivateSpooler : public ::testing::Test {
   }
   void SetUp() override {
     if (::geteuid() != 0)
-      GTEST_SKIP() << "needs root: cups-pdf's backend runs as root and writes into root's home";
+      GTEST_SKIP() << "needs root: the private scheduler and its backend run as root";
     ASSERT_NE(spooler, nullptr);
     ASSERT_EQ(spooler->failure, "");
   }
@@ -185,18 +185,17 @@ class PrivateSpooler : public ::testing::Test {
     return imposed ? *imposed : std::vector<std::uint8_t>{};
   }
 
-  // A title no other job of any test process carries: cups-pdf names its file after it.
+  // A title no other job of any test process carries: the queue names its file after it.
   static std::string unique_title() {
     static int counter = 0;
     return "folvex" + std::to_string(::getpid()) + "x" + std::to_string(++counter);
   }
 
-  // Waits until the request is among the completed jobs, then takes cups-pdf's new file whose
-  // name holds the title, and removes it. cups-pdf writes into the job's user's home as the
-  // system's user list has it, not the HOME the tools are given.
+  // Waits until the request is among the completed jobs, then takes the queue's new file whose
+  // name holds the title, and removes it. The helper's queue writes into the folder PDF of the
+  // home it names.
   fs::path finished_file(const std::string& request, const std::string& title) {
-    const passwd* user = ::getpwuid(::geteuid());
-    const fs::path out_dir = fs::path(user && user->pw_dir ? user->pw_dir : "/root") / "PDF";
+    const fs::path out_dir = fs::path(spooler->home) / "PDF";
     const auto until = Clock::now() + job_limit;
     bool completed = false;
     while (!completed && Clock::now() < until) {
@@ -214,7 +213,7 @@ class PrivateSpooler : public ::testing::Test {
       fs::remove(entry.path());
       return kept;
     }
-    ADD_FAILURE() << "cups-pdf wrote no file for " << title << " into " << out_dir;
+    ADD_FAILURE() << "the queue wrote no file for " << title << " into " << out_dir;
     return {};
   }
 

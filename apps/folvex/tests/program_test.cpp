@@ -94,7 +94,10 @@ private:
 };
 
 std::vector<std::string> base_env(const fs::path &home) {
+  // The software driver keeps its shader cache under XDG_CACHE_HOME, or else under the home the
+  // system's user list names, whatever HOME says: the test's home holds it.
   std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin",
+                                  "XDG_CACHE_HOME=" + (home / ".cache").string(),
                                   "ASAN_OPTIONS=detect_leaks=0"};
   if (const char *lsan = std::getenv("LSAN_OPTIONS"))
     env.push_back(std::string("LSAN_OPTIONS=") + lsan);

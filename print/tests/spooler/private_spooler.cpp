@@ -1,10 +1,15 @@
 // A private print scheduler for the tests: its own folder, configuration, socket and state, one
-// queue "PDF" through cups-pdf, and nothing under the system's /etc/cups read or written. It
+// queue "PDF" with cups-pdf's PPD, and nothing under the system's /etc/cups read or written. It
 // prints the two variables that point the spooler's tools at it, a home of their own and the
-// scheduler's loopback address, then "ready", and when its standard input ends it stops the scheduler and removes the folder.
+// scheduler's loopback address, then "ready", and when its standard input ends it stops the
+// scheduler and removes the folder.
 // The spooler's tools read the user's ~/.cups (lpoptions, client.conf): a developer's default
 // printer there, one this scheduler lacks, would make lp and lpoptions refuse. Tools run with
 // the empty home named here see only this scheduler.
+// Each job of the queue comes out as a PDF file in the folder PDF of that home, its name holding
+// the job's title. The queue's backend is a script of this folder's own rather than cups-pdf,
+// whose output folder the system's /etc/cups/cups-pdf.conf decides (the home of the job's user
+// as the system's user list has it): no job of a test's goes into a real home.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -40,6 +45,44 @@ bool write_text(const fs::path& path, const std::string& text) {
   std::ofstream out(path);
   out << text;
   return static_cast<bool>(out);
+}
+
+// The queue's backend: the PostScript the filters make of a job, made into a PDF file by
+// Ghostscript called as cups-pdf calls it, then renamed into place under the job's title (a
+// waiting test never sees half a file). Without arguments it lists its device, as backends do.
+// Owner-only, so that the scheduler runs it as root, as it runs cups-pdf.
+std::string backend_script(const std::string& out) {
+  return "#!/bin/sh\n"
+         "if [ $# -eq 0 ]; then\n"
+         "  echo 'file folvex-pdf \"Test PDF\" \"Test PDF\"'\n"
+         "  exit 0\n"
+         "fi\n"
+         "out='" + out + "'\n"
+         "title=$(printf '%s' \"$3\" | tr -c 'A-Za-z0-9._-' '_' | cut -c1-64)\n"
+         "part=\"$out/.job-$1.part\"\n"
+         "gs -q -dCompatibilityLevel=1.4 -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite "
+         "-sOutputFile=\"$part\" -dAutoRotatePages=/PageByPage -dAutoFilterColorImages=false "
+         "-dColorImageFilter=/FlateEncode -dPDFSETTINGS=/prepress -f \"${6:--}\" >&2 || exit 1\n"
+         "exec mv \"$part\" \"$out/job_$1-$title.pdf\"\n";
+}
+
+// The scheduler's programs: the system's filters, drivers and helpers, and a backend folder of
+// this folder's own.
+bool server_programs(const fs::path& dir) {
+  const fs::path system =
+      fs::exists("/usr/lib/cups/filter") ? fs::path("/usr/lib/cups") : fs::path("/usr/libexec/cups");
+  std::error_code ec;
+  fs::create_directories(dir / "bin" / "backend", ec);
+  if (ec) return false;
+  for (auto sub : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"}) {
+    if (!fs::exists(system / sub)) continue;
+    fs::create_directory_symlink(system / sub, dir / "bin" / sub, ec);
+    if (ec) return false;
+  }
+  const fs::path backend = dir / "bin" / "backend" / "folvex-pdf";
+  if (!write_text(backend, backend_script((dir / "home" / "PDF").string()))) return false;
+  fs::permissions(backend, fs::perms::owner_all, ec);
+  return !ec;
 }
 
 bool tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
@@ -90,7 +133,7 @@ int main() {
   // Filters run as user lp and must reach the configuration.
   ::chmod(dir.c_str(), 0755);
   std::error_code made;
-  for (auto sub : {"state", "cache", "spool/tmp", "ppd", "home"})
+  for (auto sub : {"state", "cache", "spool/tmp", "ppd", "home/PDF"})
     fs::create_directories(dir / sub, made);
   const std::string d = dir.string();
   // Besides its socket the scheduler listens on a loopback port: through it, the scheduler is a
@@ -102,9 +145,11 @@ int main() {
                      "/cache\nRequestRoot " + d + "/spool\nTempDir " + d +
                      "/spool/tmp\nErrorLog " + d + "/error_log\nAccessLog " + d +
                      "/access_log\nPageLog " + d +
-                     "/page_log\nUser lp\nGroup lp\nSystemGroup root\n"
+                     "/page_log\nServerBin " + d +
+                     "/bin\nUser lp\nGroup lp\nSystemGroup root\n"
                      // a test's own queue may print into /dev/null
                      "FileDevice Yes\n") &&
+      server_programs(dir) &&
       write_text(dir / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) + "\nListen " + d +
                                          "/cups.sock\nBrowsing No\nWebInterface No\n"
                                          // job control files written at once, for the tests
@@ -142,7 +187,7 @@ int main() {
     std::this_thread::sleep_for(20ms);
   }
   if (!running) return fail("the scheduler did not start", dir, &watcher, pid);
-  if (!tool({"lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
+  if (!tool({"lpadmin", "-p", "PDF", "-E", "-v", "folvex-pdf:/", "-m",
              "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}) ||
       !tool({"lpadmin", "-d", "PDF"}))
     return fail("the PDF queue could not be made", dir, &watcher, pid);

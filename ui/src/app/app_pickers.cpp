@@ -6,12 +6,16 @@
 
 namespace folvex_ui {
 
+bool FolvexApp::claim_file_dialog() {
+  if (!pickers.claim()) return true;
+  ++file_dialogs_refused;
+  notify_tr("Another file dialog is still open. Finish with it first.");
+  return false;
+}
+
 bool FolvexApp::ask(pickers::Request request, std::optional<folvex_engine::DocId> doc,
                     pickers::Then then) {
-  if (pickers.claim()) {
-    notify_tr("Another file dialog is still open. Finish with it first.");
-    return false;
-  }
+  if (!claim_file_dialog()) return false;
   const pickers::Guard guard = pickers::guard_for(*this, doc);
   // Whoever built the request, a default name from document content stays a plain file name.
   if (request.default_name) request.default_name = pickers::safe_default_name(*request.default_name);

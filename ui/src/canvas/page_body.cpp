@@ -575,8 +575,11 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
                             comment_out.edit ? &*comment_out.edit
                                              : out.comment_edit ? &*out.comment_edit : cx.queued);
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
-    if (!cx.disabled) redaction_text_step(view, cx.page_tools, cx.summary, p, pointer, tool_took);
-    if (!cx.disabled) text_markup_step(view, comment_cx, pointer, comment_out);
+    // A word selected once the page's text came in is taken as in its own click's frame.
+    const PointerFrame& selecting = stage.late_click ? *stage.late_click : pointer;
+    if (!cx.disabled) redaction_text_step(view, cx.page_tools, cx.summary, p, selecting, tool_took);
+    if (!cx.disabled) text_markup_step(view, comment_cx, selecting, comment_out);
+    if (stage.words_unreadable) out.words_unreadable = true;
     if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
     if (view.highlight_fields) paint_fields(dl, cx.form.fields, cx.summary, p, xf);
     if (cx.form_outlines) paint_form_state(dl, view, cx.form, cx.summary, p, xf, pointer);

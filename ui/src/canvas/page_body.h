@@ -105,6 +105,7 @@ struct PageBodyResult {
   bool objects_used = false;  // the object selection took the pointer on some page
   std::optional<std::size_t> page_boxes;  // the crop tool asks for the page boxes of this page
   bool stamp_placed = false;              // a stamp tool has done its one use
+  bool words_unreadable = false;  // a word click on a page whose text could not be read
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item;

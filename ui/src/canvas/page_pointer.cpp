@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "folvex/render/text/text_query.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -33,6 +34,54 @@ std::string link_tip(const ri::DocInfo& summary, const ri::LinkTarget& target) {
   return i18n::fmt(i18n::t("{s} action"), {{"s", a.type}});
 }
 
+// Selects what a click of `count` selects at the glyph nearest `point`: its word (2), its line
+// (3) or the page's whole text (more).
+void select_by_clicks(DocView& view, const rt::PageText& text, std::size_t p, Vec2 point,
+                      std::uint32_t count) {
+  const auto g = rt::nearest(text, point.x, point.y);
+  if (!g) return;
+  if (count == 2) {
+    if (const auto word = rt::word_at(text, *g)) {
+      view.selection = {{p, Selection::text_range(word->first, word->second)}};
+    }
+    return;
+  }
+  if (count == 3) {
+    std::size_t a = *g, b = *g;
+    while (a > 0 && text.lines[a - 1] == text.lines[*g]) --a;
+    while (b + 1 < text.glyphs.size() && text.lines[b + 1] == text.lines[*g]) ++b;
+    view.selection = {{p, Selection::text_range(a, b)}};
+    return;
+  }
+  if (!text.glyphs.empty()) view.selection = {{p, Selection::text_range(0, text.glyphs.size() - 1)}};
+}
+
+// A double or triple click on a page whose text is not read yet waits for it; one on a page
+// whose text could not be read is reported, as a waiting one is when its read fails.
+void wait_for_words(DocView& view, std::size_t p, const PageXform& xf, const PointerFrame& in,
+                    const StageTool& tool, PageStageOut& out) {
+  const bool here = in.pointer && xf.rect.contains(*in.pointer);
+  const bool failed = view.text_failed.contains(p);
+  if (!here || (!in.clicked && !in.drag_started)) {
+    if (failed && view.waiting_click && view.waiting_click->page == p) {
+      view.waiting_click.reset();
+      out.words_unreadable = true;
+    }
+    return;
+  }
+  // A new gesture replaces the click that waited.
+  view.waiting_click.reset();
+  if (!in.clicked || in.generated_click) return;
+  const bool twice = in.double_clicked || in.release_count == 2;
+  const bool thrice = in.release_count >= 3 && tool.select;
+  if (!twice && !thrice) return;
+  if (failed) {
+    out.words_unreadable = true;
+    return;
+  }
+  view.waiting_click = DocView::WaitingClick{p, xf.screen_to_view(*in.pointer), thrice ? 3u : 2u};
+}
+
 }  // namespace
 
 bool inside_glyph(const rt::PageText& text, Vec2 v) {
@@ -44,10 +93,32 @@ bool inside_glyph(const rt::PageText& text, Vec2 v) {
 void text_selection_stage(DocView& view, const ri::DocInfo& summary, std::size_t p,
                           const PageXform& xf, const PointerFrame& in, const StageTool& tool,
                           bool claimed, PageStageOut& out) {
+  if (!tool.text_drag) {
+    view.waiting_click.reset();
+    return;
+  }
+  if (claimed) return;
   const auto it = view.page_texts.find(p);
-  if (it == view.page_texts.end() || !it->second || claimed || !tool.text_drag) return;
-  if (!in.pointer || !xf.rect.contains(*in.pointer)) return;
+  if (it == view.page_texts.end() || !it->second) {
+    wait_for_words(view, p, xf, in, tool, out);
+    return;
+  }
   const rt::PageText& text = *it->second;
+  if (view.waiting_click && view.waiting_click->page == p) {
+    const DocView::WaitingClick waiting = *std::exchange(view.waiting_click, std::nullopt);
+    if (inside_glyph(text, waiting.at)) {
+      view.click_count = waiting.count;
+      select_by_clicks(view, text, p, waiting.at, waiting.count);
+      PointerFrame late;
+      late.clicked = true;
+      late.release_count = waiting.count;
+      late.pointer = xf.view_to_screen(waiting.at);
+      out.late_click = late;
+    }
+  }
+  if (!in.pointer || !xf.rect.contains(*in.pointer)) return;
+  // A new gesture here replaces a click that waits on another page.
+  if (in.clicked || in.drag_started) view.waiting_click.reset();
   const Vec2 point = xf.screen_to_view(*in.pointer);
   const bool on_text = inside_glyph(text, point);
   const bool on_link = over_link(summary, p, xf, *in.pointer);
@@ -106,22 +177,7 @@ void text_selection_stage(DocView& view, const ri::DocInfo& summary, std::size_t
     view.click_count = 1;
   }
   if (!single && view.click_count >= 2 && on_text) {
-    const auto g = rt::nearest(text, point.x, point.y);
-    if (!g) return;
-    if (view.click_count == 2) {
-      if (const auto word = rt::word_at(text, *g)) {
-        view.selection = {{p, Selection::text_range(word->first, word->second)}};
-      }
-      return;
-    }
-    if (view.click_count == 3) {
-      std::size_t a = *g, b = *g;
-      while (a > 0 && text.lines[a - 1] == text.lines[*g]) --a;
-      while (b + 1 < text.glyphs.size() && text.lines[b + 1] == text.lines[*g]) ++b;
-      view.selection = {{p, Selection::text_range(a, b)}};
-      return;
-    }
-    if (!text.glyphs.empty()) view.selection = {{p, Selection::text_range(0, text.glyphs.size() - 1)}};
+    select_by_clicks(view, text, p, point, view.click_count);
     return;
   }
   if (on_link) return;

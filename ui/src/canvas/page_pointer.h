@@ -47,12 +47,17 @@ struct PageStageOut {
   PageCursor cursor = PageCursor::Unset;
   std::optional<std::pair<Vec2, std::string>> hover_tip;
   std::optional<folvex_render::inspect::LinkTarget> link_action;
+  // A waiting click selected in this frame, as its own frame would have: the steps that take
+  // a double click's selection (a redaction mark, a text markup) see this click in its place.
+  std::optional<PointerFrame> late_click;
+  bool words_unreadable = false;  // a word click on a page whose text could not be read
 };
 
 // A point of the displayed page (view space) lies in some glyph's box, edges included.
 bool inside_glyph(const folvex_render::text::PageText& text, Vec2 view_point);
 
-// Text selection on page p (nothing unless its text is cached and the pointer is on it).
+// Text selection on page p (nothing unless its text is cached and the pointer is on it). A
+// double or triple click that comes before the page's text is read waits for it.
 void text_selection_stage(DocView& view, const folvex_render::inspect::DocInfo& summary,
                           std::size_t p, const PageXform& xf, const PointerFrame& in,
                           const StageTool& tool, bool claimed, PageStageOut& out);

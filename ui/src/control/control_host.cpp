@@ -118,6 +118,9 @@ json::Value active_view(const canvas::DocView& view) {
       {"page", objects.page ? integer(*objects.page + 1) : json::Value(nullptr)}});
   a["organize"] = json::Value(view.organize);
   a["page"] = integer(view.page + 1);
+  // The selected text (a word a double click selects, say), or null.
+  const auto text = view.selected_text();
+  a["selected_text"] = text ? json::Value(*text) : json::Value(nullptr);
   json::Array errors;
   for (const auto& [page, error] : view.page_errors())
     errors.push_back(json::Value(json::Object{{"error", json::Value(error)},
@@ -276,6 +279,8 @@ class AppHost final : public Host {
       wall.push_back(number(f.wall_ms));
       cpu.push_back(number(f.cpu_ms));
     }
+    // From a command's file dialog until the window has taken its answer.
+    s["file_dialog"] = json::Value(app_.pickers.busy());
     s["frame_work"] = json::Value(json::Object{
         {"cpu_ms", json::Value(std::move(cpu))},
         {"first", integer(app_.frame_work.first_kept())},
@@ -324,7 +329,14 @@ class AppHost final : public Host {
       return json::Value(json::Object{{"asks", json::Value("permissions password")},
                                       {"command", json::Value(id)}});
     }
+    const std::uint64_t refused = app_.file_dialogs_refused;
     app_.execute(id);
+    // Its file dialog was refused: a script that reads only this answer must learn it too.
+    if (app_.file_dialogs_refused != refused)
+      return std::unexpected(fmt::format(
+          "{} showed no file dialog: another one is still open (ui.state's file_dialog is true "
+          "until it has ended)",
+          id));
     return json::Value(json::Object{{"ran", json::Value(id)}});
   }
 

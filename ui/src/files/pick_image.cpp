@@ -37,10 +37,7 @@ void FolvexApp::pick_image(pickers::Use use, ImageStep step) {
   if (preset_answer_list) {
     // The answer comes at the next frame like a dialog's; while a real dialog is open it would
     // close that dialog's busy mark, so it waits its turn as a dialog would.
-    if (pickers.claim()) {
-      notify_tr("Another file dialog is still open. Finish with it first.");
-      return;
-    }
+    if (!claim_file_dialog()) return;
     pickers.deliver(pickers::guard_for(*this, view->doc), *preset_answer_list, std::move(then));
     return;
   }

@@ -16,9 +16,16 @@ namespace folvex_ui::pickers {
 namespace fd = folvex_platform::file_dialog;
 
 struct Pickers::Shared {
-  std::mutex mutex;  // guards finished and redraw
+  std::mutex mutex;  // guards claimed, finished and redraw
+  // Dialogs claimed and not yet taken back: each is showing, or its answer is in finished.
+  std::size_t claimed = 0;
   std::vector<Picked> finished;
   std::function<void()> redraw_request;
+
+  void give_back() {
+    std::lock_guard lock(mutex);
+    if (claimed > 0) --claimed;
+  }
 
   void append(Picked picked) {
     std::function<void()> wake;
@@ -57,7 +64,6 @@ Pickers::Pickers() : Pickers(fd::system_backend()) {}
 
 Pickers::Pickers(std::shared_ptr<fd::Backend> backend)
     : shared_(std::make_shared<Shared>()),
-      busy_(std::make_shared<std::atomic<bool>>(false)),
       backend_(std::move(backend)),
       starter_(start_detached) {}
 
@@ -72,16 +78,27 @@ void Pickers::set_redraw(std::function<void()> redraw) {
   shared_->redraw_request = std::move(redraw);
 }
 
-bool Pickers::busy() const { return busy_->load(std::memory_order_acquire); }
-bool Pickers::claim() { return busy_->exchange(true, std::memory_order_acq_rel); }
-void Pickers::release() { busy_->store(false, std::memory_order_release); }
+bool Pickers::busy() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->claimed > 0;
+}
+
+bool Pickers::claim() {
+  std::lock_guard lock(shared_->mutex);
+  // Every claimed dialog whose answer is queued has ended: none of them is on the screen.
+  if (shared_->claimed > shared_->finished.size()) return true;
+  ++shared_->claimed;
+  return false;
+}
+
+void Pickers::release() { shared_->give_back(); }
 
 void Pickers::set_thread_starter(ThreadStarter starter) {
   starter_ = starter ? std::move(starter) : ThreadStarter(start_detached);
 }
 
 bool Pickers::spawn_worker(Request request, Guard guard, Then then) {
-  auto body = [shared = shared_, busy = busy_, backend = backend_, request = std::move(request),
+  auto body = [shared = shared_, backend = backend_, request = std::move(request),
                guard, then = std::move(then)]() mutable {
     bool delivered = false;
     try {
@@ -101,8 +118,8 @@ bool Pickers::spawn_worker(Request request, Guard guard, Then then) {
     } catch (...) {
       // A worker that dies before delivering must not block the next dialog.
       if (!delivered) {
-        busy->store(false, std::memory_order_release);
         try {
+          shared->give_back();
           shared->redraw();
         } catch (...) {
         }
@@ -139,7 +156,7 @@ bool guard_holds(const FolvexApp& app, const Guard& guard) {
 void run_finished(FolvexApp& app) {
   auto finished = app.pickers.take_finished();
   for (auto& picked : finished) {
-    app.pickers.release();  // the dialog is closed
+    app.pickers.release();  // the dialog is closed and its answer taken
     if (picked.no_backend) {
       log::warn("folvex_ui::pickers", *picked.failure);
       app.notify_tr("No file dialog is available: install zenity or a desktop portal.");

@@ -166,6 +166,53 @@ TEST_F(CanvasPointer, EmptyDragsSecondaryClicksAndTheRedactionToolsTripleClick) 
   EXPECT_FALSE(view().selection) << "no line selection without Select";
 }
 
+// A double or triple click that comes before the page's words are read selects once they are,
+// in that frame as its own frame would have (the late click); a new gesture replaces it, and a
+// page whose text could not be read says so instead of selecting nothing in silence.
+TEST_F(CanvasPointer, AWordClickBeforeTheWordsAreReadSelectsOnceTheyAre) {
+  const auto read = view().page_texts.at(0);
+  const Vec2 theta = at_word("theta"), beta = at_word("beta");
+  PointerFrame idle;
+  struct Case {
+    std::string_view what;
+    std::uint32_t count;
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {{"a double click", 2, {"theta"}},
+                        {"a triple click", 3, pdftotext_words(path, 0, line_band("eta", "eta"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view().selection.reset();
+    view().page_texts.erase(0);
+    EXPECT_FALSE(click(theta, c.count).late_click);
+    EXPECT_FALSE(view().selection) << "nothing to select yet";
+    EXPECT_FALSE(run(idle).late_click) << "still being read";
+    view().page_texts[0] = read;
+    const PageStageOut late = run(idle);
+    EXPECT_EQ(selected_words(), c.selected);
+    ASSERT_TRUE(late.late_click);
+    EXPECT_EQ(late.late_click->release_count, c.count);
+    EXPECT_FALSE(run(idle).late_click) << "taken once";
+  }
+  // A single click after the double click, before the words came: the double click is gone.
+  view().selection.reset();
+  view().page_texts.erase(0);
+  click(theta, 2);
+  click(beta, 1);
+  view().page_texts[0] = read;
+  EXPECT_FALSE(run(idle).late_click);
+  EXPECT_FALSE(view().selection);
+  // The read fails: the waiting click is reported, and so is a later one.
+  view().page_texts.erase(0);
+  click(theta, 2);
+  view().text_failed.insert(0);
+  EXPECT_TRUE(run(idle).words_unreadable);
+  EXPECT_FALSE(run(idle).words_unreadable) << "said once";
+  EXPECT_TRUE(click(theta, 2).words_unreadable);
+  EXPECT_FALSE(click(theta, 1).words_unreadable) << "a single click selects no word anyway";
+  EXPECT_FALSE(view().selection);
+}
+
 TEST_F(CanvasPointer, LinksShowTheirTargetAndOnlySelectFollowsThem) {
   // Two overlapping links over "gamma": the later one wins; a comment below them is hidden.
   const Vec2 g = at_word("gamma");

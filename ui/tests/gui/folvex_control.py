@@ -287,6 +287,8 @@ def test_env(home, display):
            "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "0",
            "ASAN_OPTIONS": "detect_leaks=0", **shader_cache_env(),
            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+           "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
            "XDG_DATA_HOME": os.path.join(home, ".local", "share")}
     for key in ("UBSAN_OPTIONS", "LSAN_OPTIONS"):
         if key in os.environ:
@@ -762,6 +764,20 @@ def answer_next_dialog(script, paths):
     """Appends the answer of the next dialog to the script."""
     with open(script, "a") as f:
         f.write("\t".join(paths) + "\n")
+
+
+def wait_dialogs_finished(client, log, count):
+    """Waits until the scripted log lists `count` dialogs and the window has taken the last one's
+    answer (ui.state's file_dialog false): only then may the next dialog open. The log's line is
+    written as a dialog opens, so it alone does not say that the dialog has ended."""
+    def shown():
+        try:
+            with open(log) as f:
+                return len(f.readlines())
+        except FileNotFoundError:
+            return 0
+    wait_until(lambda: shown() == count and not client.call("ui.state")["file_dialog"],
+               waiting_for=lambda: f"{count} finished dialogs, have {shown()} in the log")
 
 
 def near(a, b, slack=6):

@@ -1,15 +1,14 @@
 """Printing from the real program under a private Xvfb, against a private print scheduler whose
-one queue "PDF" writes through cups-pdf: the print dialog on a five-page copy, a 2-up Letter job
-whose cups-pdf file is read back with pdfinfo and pdftotext, the preview's poster and its
+one queue "PDF" (cups-pdf's PPD) writes PDF files into the scheduler's own folder: the print
+dialog on a five-page copy, a 2-up Letter job whose file is read back with pdfinfo and pdftotext, the preview's poster and its
 refusals, the preview in grey with "Print in grayscale", "Save as PDF" through the scripted file
 dialog, the spooler's failures, the printer's own options, and the named action Print of a form
 button. Wrappers "lp" and "lpoptions" first in
 PATH log their arguments and can be told to sleep. Screenshots in both themes go to FOLVEX_SHOTS.
-cups-pdf's backend runs as root: the tests need root."""
+The private scheduler and its backend run as root: the tests need root."""
 import glob
 import json
 import os
-import pwd
 import re
 import shutil
 import subprocess
@@ -21,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialog_shots import both_themes, pixels_of, state  # noqa: E402
 from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  # noqa: E402
                             choose, click_and_type, frames_drawn, retype, scripted_dialogs,
-                            wait_for_one,
+                            wait_dialogs_finished, wait_for_one,
                             wait_for_widget, wait_until, worded_pages, write_objects,
                             write_pdf)
 
@@ -146,7 +145,7 @@ def notice(c):
     return state(c).get("notice") or ""
 
 
-@unittest.skipUnless(os.geteuid() == 0, "cups-pdf's backend runs as root")
+@unittest.skipUnless(os.geteuid() == 0, "the private scheduler runs as root")
 class Printing(unittest.TestCase):
     counter = 0
 
@@ -168,7 +167,7 @@ class Printing(unittest.TestCase):
         env, self.script, self.dialog_log = scripted_dialogs(self.folder)
         self.env = {**env, **spooler_env(), "PATH": bin_dir + ":/usr/bin:/bin"}
         Printing.counter += 1
-        # cups-pdf names its file after the job's title, the document's file name.
+        # The queue names its file after the job's title, the document's file name.
         self.title = f"folvexprint{os.getpid()}x{Printing.counter}"
         self.document = os.path.join(self.folder, self.title + ".pdf")
         worded_pages(self.document, WORDS)
@@ -202,18 +201,15 @@ class Printing(unittest.TestCase):
         c.click_widget("Portrait", "CheckBox")
         frames_drawn(c)
 
-    def dialogs_asked(self):
-        with open(self.dialog_log) as f:
-            return len(f.readlines())
-
     def printed_file(self):
-        out_dir = os.path.join(pwd.getpwuid(0).pw_dir, "PDF")
+        # The helper's queue writes into the folder PDF of the home it names.
+        out_dir = os.path.join(SPOOLER["HOME"], "PDF")
 
         def found():
             files = glob.glob(os.path.join(out_dir, f"*{self.title}*.pdf"))
-            # cups-pdf renames the file into place once written.
+            # The queue renames the file into place once written.
             return files if files and tool("lpstat", "-o", "PDF").stdout.strip() == "" else None
-        path = wait_until(found, 120, "cups-pdf's file")[0]
+        path = wait_until(found, 120, "the queue's file")[0]
         kept = os.path.join(self.folder, "printed.pdf")
         shutil.move(path, kept)
         return kept
@@ -448,9 +444,8 @@ class Printing(unittest.TestCase):
         c.click_widget("Save as PDF", "Button")
         wait_until(lambda: state(c)["dialog"] is None, waiting_for="the dialog closed")
         # The file dialog comes once the copy is made, and its answer is taken.
-        wait_until(lambda: self.dialogs_asked() == 2, 120, "the second file dialog")
+        wait_dialogs_finished(c, self.dialog_log, 2)
         wait_until(lambda: state(c)["progress"] is None, waiting_for="the copy made")
-        frames_drawn(c, 4)
         self.assertEqual(sorted(os.listdir(self.folder)).count("out.pdf"), 1)
         self.assertEqual(state(c)["notice"], before)
 
@@ -476,9 +471,12 @@ class Printing(unittest.TestCase):
         self.open_dialog(c)
         wait_until(lambda: os.path.exists(self.sleeps["lpstat"] + ".started"),
                    waiting_for="the second listing held")
+        # Made again afterwards as the helper made it: its device, cups-pdf's PPD.
+        device = tool("lpstat", "-v", "PDF").stdout.strip().rpartition(" ")[2]
+        self.assertTrue(device)
         self.assertEqual(tool("lpadmin", "-x", "PDF").returncode, 0)
         self.addCleanup(tool, "lpadmin", "-d", "PDF")
-        self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
+        self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", device, "-m",
                         "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")
         expected = subprocess.run(["lp", "-d", "PDF"], input="%PDF-1.4\n", capture_output=True,
                                   text=True, env=tool_env()).stderr.strip()

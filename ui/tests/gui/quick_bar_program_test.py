@@ -14,7 +14,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, click_centre,  # noqa: E402
-                            frames_drawn, scripted_dialogs, stored_settings, wait_until)
+                            frames_drawn, scripted_dialogs, stored_settings,
+                            wait_dialogs_finished, wait_until)
 from comment_tools_program_test import (AUTHOR, Page, annotations, check_clean,  # noqa: E402
                                         drawn, lock_squares, shoot, text)
 
@@ -419,11 +420,9 @@ class Attachments(unittest.TestCase):
         answer_next_dialog(script, ["cancel"])
         p.tool("attach")
         p.click((300, 400))
-        # The dialog was shown (and answered) before the next click: a click while it is still
-        # open would be refused as a second dialog.
-        wait_until(lambda: os.path.exists(log) and len(open(log).readlines()) == 1, 60,
-                   "the cancelled dialog")
-        frames_drawn(c, 5)
+        # The dialog has finished before the next click: a click while it is still open would
+        # be refused as a second dialog.
+        wait_dialogs_finished(c, log, 1)
         self.assertFalse(self.dirty(c))
         self.assertIsNone(self.notice(c))
         answer_next_dialog(script, [chosen])

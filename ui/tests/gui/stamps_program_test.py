@@ -265,12 +265,12 @@ class OnThePage(unittest.TestCase):
         self.assertEqual(marks[0].get("/Contents"), "u:", "a mark over an area keeps no text")
         # A drag that starts on "Potato" selects it: no mark until the selection is marked.
         self.c.call("ui.drag", {"from": page.at(80, 728), "to": page.at(130, 728), "steps": 6})
-        frames_drawn(self.c, 4)
+        self.placed()
         self.save(path)
         self.assertEqual(len(self.redactions(path)), 2)
-        # A double click on the word marks it.
+        # A double click on the word marks it (once the page's words are read).
         self.c.call("ui.click", {"x": page.at(100, 728)[0], "y": page.at(100, 728)[1], "count": 2})
-        frames_drawn(self.c, 4)
+        self.placed()
         self.save(path)
         marks = self.redactions(path)
         self.assertEqual(len(marks), 3)
@@ -288,7 +288,10 @@ class OnThePage(unittest.TestCase):
         self.tool("select")
         page = PageOnScreen(self.c)
         self.c.call("ui.click", {"x": page.at(100, 728)[0], "y": page.at(100, 728)[1], "count": 2})
-        frames_drawn(self.c, 3)
+        # The word is selected once the page's words are read, which a slow machine takes a
+        # while for just after the opening.
+        wait_until(lambda: self.state()["active"]["selected_text"] == "Potato", 30,
+                   "the word selected")
         self.c.call("ui.command", {"id": "redact.mark"})
         self.placed()
         self.save(path)

@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
                             class_session_with_dialogs, near, png_rgba, stored_settings,
-                            wait_for_window, write_objects)
+                            wait_dialogs_finished, wait_for_window, write_objects)
 from folvex_control import frames_drawn, wait_until as until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool", "qpdf"), corpus=("qpdf/minimal-1.pdf",))
@@ -282,6 +282,8 @@ class Catalogue(PaneCase):
         saved = self.asked()[start + 1]
         self.assertEqual(saved["kind"], "save_file")
         self.assertEqual(saved["default_name"], "word.docx")
+        # The program is shared: the next test's dialog must not meet this one still ending.
+        wait_dialogs_finished(self.c, self.log, start + 2)
 
     def asked(self):
         if not os.path.exists(self.log):

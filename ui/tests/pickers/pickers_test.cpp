@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "folvex/ui/control/control_channel.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
@@ -44,6 +45,57 @@ TEST(Pickers, ASecondDialogIsRefusedWhileOneIsOpen) {
   EXPECT_EQ(toast_text(app), still_open);
   dialogs->cancel();
   ASSERT_TRUE(settle(app));
+  EXPECT_EQ(dialogs->asked().size(), 2u);
+}
+
+// A dialog that has answered no longer blocks the next one, though no frame has taken its
+// answer yet: the second opens at once and the answers run in the order the dialogs ended.
+// While a dialog shows, a command that would open another is refused and the automation
+// channel's answer says why.
+TEST(Pickers, AnAnsweredDialogLetsTheNextOpenBeforeItsAnswerIsTaken) {
+  auto app = FolvexApp::make();
+  auto dialogs = hand_dialogs(app);
+  std::mutex mutex;
+  std::condition_variable woken;
+  int redraws = 0;
+  app.pickers.set_redraw([&] {
+    std::lock_guard lock(mutex);
+    ++redraws;
+    woken.notify_all();
+  });
+  std::vector<std::string> order;
+  const auto keep = [&](std::string name) {
+    return [&order, name](FolvexApp&, pickers::Paths p) {
+      order.push_back(name + " " + p.at(0).string());
+    };
+  };
+  ASSERT_TRUE(app.ask(open_one(), std::nullopt, keep("first")));
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  EXPECT_FALSE(app.ask(open_one(), std::nullopt, keep("refused")));
+  EXPECT_EQ(toast_text(app), still_open);
+  EXPECT_EQ(app.file_dialogs_refused, 1u);
+  auto host = folvex_ui::control::app_host(app);
+  const auto refused = host->command("file.open");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "file.open showed no file dialog: another one is still open (ui.state's file_dialog "
+            "is true until it has ended)");
+  dialogs->answer_paths({"/tmp/a.png"});
+  {
+    // The worker asks for a frame once the answer is queued.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(5), [&] { return redraws > 0; }));
+  }
+  app.toast.reset();
+  EXPECT_TRUE(app.pickers.busy());
+  ASSERT_TRUE(app.ask(open_one(), std::nullopt, keep("second")));
+  EXPECT_FALSE(app.toast);
+  ASSERT_TRUE(dialogs->wait_asked(2));
+  EXPECT_FALSE(app.ask(open_one(), std::nullopt, keep("refused")));
+  EXPECT_EQ(app.file_dialogs_refused, 3u);
+  dialogs->answer_paths({"/tmp/b.png"});
+  ASSERT_TRUE(settle(app));
+  EXPECT_EQ(order, (std::vector<std::string>{"first /tmp/a.png", "second /tmp/b.png"}));
   EXPECT_EQ(dialogs->asked().size(), 2u);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "folvex/platform/file_dialog.h"
 #include "folvex/testing/testing.h"
@@ -117,8 +118,30 @@ bool key_until_answered(Future& answer, const std::string& window, const std::st
 // One X server for the suite: a second server on a reused display number confused GTK.
 class Zenity : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { xvfb_ = std::make_unique<folvex_platform::window::testing::Xvfb>(); }
-  static void TearDownTestSuite() { xvfb_.reset(); }
+  static void SetUpTestSuite() {
+    // GTK keeps its recent files, settings and caches under HOME and the XDG folders: zenity gets
+    // a home of the suite's own, so that none of it lands in the home of whoever runs the tests.
+    home_ = std::make_unique<folvex_testing::TempDir>();
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_CACHE_HOME", ".cache"},
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_STATE_HOME", ".local/state"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto& [name, sub] : folders) {
+      const auto folder = home_->path() / sub;
+      std::filesystem::create_directories(folder);
+      ::setenv(name, folder.c_str(), 1);
+    }
+    std::filesystem::permissions(home_->path() / "runtime", std::filesystem::perms::owner_all);
+    xvfb_ = std::make_unique<folvex_platform::window::testing::Xvfb>();
+  }
+  static void TearDownTestSuite() {
+    xvfb_.reset();
+    home_.reset();
+  }
   void SetUp() override {
     ASSERT_TRUE(folvex_testing::require_tool("zenity"));
     ASSERT_TRUE(folvex_testing::require_tool("xdotool"));
@@ -129,8 +152,10 @@ class Zenity : public ::testing::Test {
     ::setenv("NO_AT_BRIDGE", "1", 1);
   }
   static std::unique_ptr<folvex_platform::window::testing::Xvfb> xvfb_;
+  static std::unique_ptr<folvex_testing::TempDir> home_;
 };
 std::unique_ptr<folvex_platform::window::testing::Xvfb> Zenity::xvfb_;
+std::unique_ptr<folvex_testing::TempDir> Zenity::home_;
 
 TEST_F(Zenity, ATypedPathAndEnterAnswerEscapeCancels) {
   folvex_testing::TempDir dir;

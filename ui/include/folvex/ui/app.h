@@ -703,6 +703,10 @@ class FolvexApp {
   // Starts a file dialog on the file-picker thread; its answer runs `then` at a later frame when
   // the guard of `doc` still holds. False when another dialog is open or the thread can't start.
   bool ask(pickers::Request request, std::optional<folvex_engine::DocId> doc, pickers::Then then);
+  // Claims the one file dialog; while another is showing, says so and counts the refusal.
+  bool claim_file_dialog();
+  // Dialogs refused because another was showing: the automation channel answers with why.
+  std::uint64_t file_dialogs_refused = 0;
   // A continuation that wants the first chosen path only.
   static pickers::Then ask_one(pickers::Once<std::filesystem::path> then);
   // The same for a continuation that needs the path as text: a path that is not valid UTF-8 is

@@ -495,6 +495,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (interactive && app.is_preparing() && !io.WantTextInput && !page_context_menu_had_keys())
     prepare_keys(app, view, frame);
   if (body.open_field) app.open_field_props(*body.open_field);
+  if (body.words_unreadable)
+    app.notify_tr("This page's text couldn't be read, so no words were selected.");
   // A secondary click on a selected page image opens its own menu instead of the page's.
   const bool image_menu_opened = interactive && edit_text_ui::image_menu(app, view, frame);
   page_context_menu(app, view, frame, interactive && body.context_click && !image_menu_opened);

@@ -39,10 +39,7 @@ void FolvexApp::pick_signature_image() {
   });
   if (preset_answer_list) {
     // The scripted answers of tests come at the next frame, as a dialog's would.
-    if (pickers.claim()) {
-      notify_tr("Another file dialog is still open. Finish with it first.");
-      return;
-    }
+    if (!claim_file_dialog()) return;
     pickers.deliver(pickers::guard_for(*this, std::nullopt), *preset_answer_list, std::move(then));
     return;
   }

@@ -330,6 +330,14 @@ struct DocView {
   std::optional<std::pair<std::size_t, Selection>> selection;
   std::optional<Find> find;
   std::uint32_t click_count = 0;
+  // A double or triple click on a page whose words were still being read: it selects once they
+  // are. `at` is the displayed-page point, so scrolling and zooming meanwhile do not move it.
+  struct WaitingClick {
+    std::size_t page = 0;
+    Vec2 at;
+    std::uint32_t count = 2;
+  };
+  std::optional<WaitingClick> waiting_click;
   bool pointer_dragging = false;  // the page area was dragged with the primary button last frame
   // Pages searched for the present query whose text was dropped to keep within text_budget:
   // their matches stay and the search does not ask for them again.

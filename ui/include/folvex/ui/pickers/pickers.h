@@ -87,8 +87,8 @@ enum class Purpose : std::uint8_t {
   Open, Combine, InsertPages, ReplacePages, OcrFiles, WordList, CreatePdf,
 };
 
-// The shared state of the dialogs: the busy flag and the queue of finished dialogs, shared with
-// the worker threads.
+// The shared state of the dialogs: how many were claimed and not yet taken back, and the queue
+// of finished dialogs, shared with the worker threads.
 class Pickers {
 public:
   // Dialogs through the system's backend (see file_dialog::system_backend).
@@ -101,10 +101,13 @@ public:
   // Another redraw request (tests and windowless drivers); called on the worker thread.
   void set_redraw(std::function<void()> redraw);
 
+  // A dialog is open, or its answer has not been taken yet by the UI thread.
   bool busy() const;
-  // Sets busy and answers whether it was set already (a dialog is open).
+  // Claims a dialog unless one is showing, and answers whether one is (the claim then fails).
+  // A dialog that has ended, whose answer waits in the queue, is no longer showing: the next
+  // one may open at once, and its answer is taken after the waiting one.
   bool claim();
-  // Clears busy (the UI thread took a result, or the thread could not start).
+  // Gives back one claim (the UI thread took a result, or the thread could not start).
   void release();
 
   // Starts the "file-picker" thread for one claimed dialog; false when it could not start.
@@ -121,12 +124,11 @@ public:
 private:
   struct Shared;
   std::shared_ptr<Shared> shared_;
-  std::shared_ptr<std::atomic<bool>> busy_;
   std::shared_ptr<folvex_platform::file_dialog::Backend> backend_;
   ThreadStarter starter_;
 };
 
-// Runs the finished dialogs on the UI thread: clears busy for each, drops cancelled ones, checks
+// Runs the finished dialogs on the UI thread: gives back the claim of each, drops cancelled ones, checks
 // each guard (else "The document changed while you were choosing a file, so nothing was
 // changed.") and calls the continuation. Called once per frame by the shell's logic.
 void run_finished(FolvexApp &app);
