@@ -252,9 +252,16 @@ class RightRail(unittest.TestCase):
             d.pixels("go-to-page.png")
             # A page the document lacks is named, and the page stays where it was.
             for typed in ("99999", "abc"):
+                # The field may still hold the keyboard from the last Enter: it is let go first,
+                # so that the focus waited for below is the one this command gives.
+                region = d.state()["active"]["pages_on_screen"][0]["rect"]
+                d.c.call("ui.click", {"x": (region[0] + region[2]) / 2, "y": region[1] + 40})
+                wait_until(lambda: not field_focused(), waiting_for="the field let go")
                 d.c.call("ui.command", {"id": "view.focus_page_input"})
                 wait_until(field_focused, waiting_for="the page field's focus")
                 d.c.call("ui.type", {"text": typed})
+                wait_until(lambda: d.one("Current page", "TextInput")["value"] == typed,
+                           waiting_for=f"{typed} in the field")
                 d.c.call("ui.key", {"key": "Enter"})
                 wait_until(lambda: d.state()["notice"] == f"There is no page {typed} (1\u20133)",
                            waiting_for=f"the refusal of {typed}")
