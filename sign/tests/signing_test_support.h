@@ -32,8 +32,10 @@ inline folvex_testing::ToolResult run_limited(std::vector<std::string> args) {
 }
 
 // Now as a PDF date: the test CA is made for the day of the run, so signatures are dated now.
-inline std::string now_pdf_date() {
-  const der::Time t = der::Time::from_unix(std::time(nullptr));
+// A later update dated `later` seconds on differs from an earlier one of the same second: the
+// date is whole seconds, and an update whose date equals the last one writes no new date.
+inline std::string now_pdf_date(int later = 0) {
+  const der::Time t = der::Time::from_unix(std::time(nullptr) + later);
   char text[32];
   std::snprintf(text, sizeof text, "D:%04u%02u%02u%02u%02u%02uZ", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);

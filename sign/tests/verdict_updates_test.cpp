@@ -327,10 +327,11 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
   const Bytes plain = signed_base({});
   const Bytes level2 = signed_base({}, 2);
   const Bytes level1 = signed_base({}, 1);
-  // A second signature on a new field, by the signing library itself.
+  // A second signature on a new field, by the signing library itself, dated after the first
+  // even when both fall in one second, as a second signature's own update is.
   const auto signed_again = [](const Bytes &file) {
     pdf::SignOptions o;
-    o.date = now_pdf_date();
+    o.date = now_pdf_date(1);
     auto out = pdf::sign_inner(open_bytes(file), pki().id("p384"), o, nullptr);
     EXPECT_TRUE(out) << out.error().message();
     return out ? *out : file;
