@@ -18,7 +18,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, TrustingSessionCase, answer_next_dialog,  # noqa: E402
-                            choose, frames_drawn, make_ca_and_signer, retype, theme_shots,
+                            choose, frames_drawn, make_ca_and_signer, open_first_signature,
+                            retype, theme_shots,
                             wait_for_one, wait_until, write_objects)
 import sign_verdicts_program_test as verdicts  # noqa: E402  (its file writers, not its tests)
 
@@ -135,9 +136,7 @@ class ActionSignatures(TrustingSessionCase):
                    60, f"{path} open")
         c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: self.state()["right_panel"] == "Signatures", 60, "the Signatures tab")
-        chevron = wait_until(lambda: c.find("Expand") or c.find("Collapse"), 60, "its row")[0]
-        if chevron["label"] == "Expand":
-            c.call("ui.click", {"id": chevron["id"]})
+        open_first_signature(c)
 
         def shown():
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]

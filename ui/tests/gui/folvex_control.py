@@ -471,6 +471,28 @@ def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     wait_until(shown, seconds, f"a widget {label!r}")
 
 
+def open_first_signature(client, seconds=60):
+    """Opens the Signatures tab's first (top) row unless it is open, and returns its chevron once
+    it shows the row open. The tab lists its rows again when its document changes (a Save As, a
+    validation), so each try takes the chevron from one listing, and a click on a row that is
+    listed no more is tried again; after a click two more frames are drawn before the next look,
+    so the chevron seen then is the clicked one's new state, and no row is clicked twice."""
+    def opened():
+        rows = sorted((w for w in client.widgets(limit=100000)
+                       if w.get("label") in ("Expand", "Collapse")), key=lambda w: w["rect"][1])
+        if not rows:
+            return None
+        if rows[0]["label"] == "Collapse":
+            return rows[0]
+        try:
+            client.call("ui.click", {"id": rows[0]["id"]})
+        except RpcError:
+            return None
+        frames_drawn(client, 2)
+        return None
+    return wait_until(opened, seconds, "the first signature row open")
+
+
 def wait_for_window(client, width, height, seconds=120):
     """Until the window has the size a ui.resize asked for (the X server answers on its own
     time)."""

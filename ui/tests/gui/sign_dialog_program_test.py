@@ -24,8 +24,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sign_panel_program_test import two_fields  # noqa: E402  (the same two-field file)
 from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
-                            answer_next_dialog, choose, frames_drawn, mutool_pixels, png_rgba,
-                            saved_as, theme_shots, wait_for_one, wait_until, write_objects)
+                            answer_next_dialog, choose, frames_drawn, mutool_pixels,
+                            open_first_signature, png_rgba, saved_as, theme_shots, wait_for_one, wait_until, write_objects)
 from form_scripts import click_on_page  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "pdfinfo",
@@ -400,10 +400,7 @@ class SignDialog(HomeSessionCase):
                                for d in c.call("ui.state")["documents"]), 60, "the file open")
         c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60, "the panel")
-        wait_until(lambda: c.find("Expand") or c.find("Collapse"), 60, "a signature row")
-        first = sorted(c.find("Expand") + c.find("Collapse"), key=lambda w: w["rect"][1])[0]
-        if first["label"] == "Expand":
-            c.call("ui.click", {"id": first["id"]})
+        open_first_signature(c)
 
         def shown():
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
@@ -550,10 +547,7 @@ class SignDialog(HomeSessionCase):
         self.assertNotIn("Changed", info)
         c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60, "the panel")
-        wait_until(lambda: c.find("Expand") or c.find("Collapse"), 60, "a signature row")
-        first = sorted(c.find("Expand") + c.find("Collapse"), key=lambda w: w["rect"][1])[0]
-        if first["label"] == "Expand":
-            c.call("ui.click", {"id": first["id"]})
+        open_first_signature(c)
 
         def status():
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]

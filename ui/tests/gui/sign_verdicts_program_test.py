@@ -22,8 +22,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, TrustingSessionCase, frames_drawn,  # noqa: E402
-                            make_ca_and_signer, theme_shots, wait_until,
-                            write_objects)
+                            make_ca_and_signer, open_first_signature, theme_shots,
+                            wait_until, write_objects)
 
 DISPLAY = ProgramDisplay(tools=("openssl", "pdfsig", "qpdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -174,14 +174,9 @@ class SignVerdicts(TrustingSessionCase):
         self.c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: self.c.call("ui.state")["right_panel"] == "Signatures", 60,
                    "the Signatures panel")
-        wait_until(lambda: self.c.find("Expand") or self.c.find("Collapse"), 60,
-                   "a signature row")
         # The signature's row is the first (the time-stamp's follows it); the panel may keep it
         # open from the previous document.
-        chevrons = sorted(self.c.find("Expand") + self.c.find("Collapse"),
-                          key=lambda w: w["rect"][1])
-        if chevrons[0]["label"] == "Expand":
-            self.c.call("ui.click", {"id": chevrons[0]["id"]})
+        open_first_signature(self.c)
         wait_until(lambda: verdict in self.labels(), 60, f"{verdict!r} shown")
         wait_until(lambda: "\u2022 " + sentence in self.labels(), 60, f"{sentence!r} shown")
         frames_drawn(self.c, 3)
