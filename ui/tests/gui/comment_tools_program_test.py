@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, mutool_pixels,  # noqa: E402
-                            png_rgba, scripted_dialogs, wait_until)
+                            png_rgba, scripted_dialogs, wait_page_settled, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "xclip"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -167,7 +167,7 @@ class CommentTools(unittest.TestCase):
         c.call("ui.open", {"path": path})
         # The whole page on the screen.
         c.call("ui.set", {"key": "zoom", "value": "90"})
-        frames_drawn(c, 3)
+        wait_page_settled(c)
         page = Page(c, turned)
         # The word "Potato" as pdftotext places it: x 72–141.4, y 715–737.2 in page space.
         return c, page
@@ -529,7 +529,6 @@ class CommentTools(unittest.TestCase):
     def test_a_file_without_the_right_to_comment_gets_no_drawing(self):
         path = self.copy(False, "restricted.pdf", "qpdf/minimal-signed-restricted.pdf")
         c, p = self.session(path, False)
-        frames_drawn(c, 5)
         width, height, rows = png_rgba(c.screenshot()[1])
         for tool in ("ink", "square"):
             p.tool(tool)

@@ -471,6 +471,20 @@ def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     wait_until(shown, seconds, f"a widget {label!r}")
 
 
+def wait_page_settled(client, seconds=60):
+    """Until the active document's opening has been read whole (its notice bar, which moves the
+    page down, comes with it) and no page render is outstanding, then until the frames that draw
+    what came have been drawn: a screenshot taken then is the page as it stays."""
+    def settled():
+        state = client.call("ui.state")
+        active = state["active"]
+        document = next((d for d in state["documents"] if d["active"]), None)
+        return (active and document and not document["summary_pending"] and
+                active["pages_on_screen"] and active["raster_memory"]["pending_requests"] == 0)
+    wait_until(settled, seconds, "the page drawn and the opening read")
+    frames_drawn(client, 3)
+
+
 def open_first_signature(client, seconds=60):
     """Opens the Signatures tab's first (top) row unless it is open, and returns its chevron once
     it shows the row open. The tab lists its rows again when its document changes (a Save As, a
