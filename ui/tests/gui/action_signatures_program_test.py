@@ -19,8 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, TrustingSessionCase, answer_next_dialog,  # noqa: E402
                             choose, frames_drawn, make_ca_and_signer, open_first_signature,
-                            retype, theme_shots,
-                            wait_for_one, wait_until, write_objects)
+                            retype, theme_shots, wait_for_one, wait_until, write_objects)
 import sign_verdicts_program_test as verdicts  # noqa: E402  (its file writers, not its tests)
 
 DISPLAY = ProgramDisplay(tools=("openssl", "pdfsig", "pdfinfo", "pdftotext", "qpdf"))
@@ -136,13 +135,12 @@ class ActionSignatures(TrustingSessionCase):
                    60, f"{path} open")
         c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: self.state()["right_panel"] == "Signatures", 60, "the Signatures tab")
-        open_first_signature(c)
 
         def shown():
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
             said = [t for t in labels if t.startswith("Signature is ")]
             return said and (said, [t for t in labels if t.startswith("\u2022 ")])
-        return wait_until(shown, 60, "the verdict")
+        return open_first_signature(c, shown)
 
     def test_steps_a_signature_forbids_are_named_and_every_written_file_is_done(self):
         c = self.c

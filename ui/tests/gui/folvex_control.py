@@ -485,26 +485,27 @@ def wait_page_settled(client, seconds=60):
     frames_drawn(client, 3)
 
 
-def open_first_signature(client, seconds=60):
-    """Opens the Signatures tab's first (top) row unless it is open, and returns its chevron once
-    it shows the row open. The tab lists its rows again when its document changes (a Save As, a
-    validation), so each try takes the chevron from one listing, and a click on a row that is
-    listed no more is tried again; after a click two more frames are drawn before the next look,
-    so the chevron seen then is the clicked one's new state, and no row is clicked twice."""
+def open_first_signature(client, shown, what="the verdict", seconds=60):
+    """Opens the Signatures tab's first (top) row until `shown` (asked of the tab as it is drawn)
+    returns something true, and returns that. The tab lists its rows again, closed, when its
+    document changes (a Save As, a validation), so each look takes the row from one listing,
+    opens it again when it is listed closed, and tries again when a clicked row is listed no more;
+    two more frames are drawn after a click, so the next look sees the clicked row's new state and
+    no row is clicked twice."""
     def opened():
+        value = shown()
+        if value:
+            return value
         rows = sorted((w for w in client.widgets(limit=100000)
                        if w.get("label") in ("Expand", "Collapse")), key=lambda w: w["rect"][1])
-        if not rows:
-            return None
-        if rows[0]["label"] == "Collapse":
-            return rows[0]
-        try:
-            client.call("ui.click", {"id": rows[0]["id"]})
-        except RpcError:
-            return None
-        frames_drawn(client, 2)
+        if rows and rows[0]["label"] == "Expand":
+            try:
+                client.call("ui.click", {"id": rows[0]["id"]})
+            except RpcError:
+                return None
+            frames_drawn(client, 2)
         return None
-    return wait_until(opened, seconds, "the first signature row open")
+    return wait_until(opened, seconds, what)
 
 
 def wait_for_window(client, width, height, seconds=120):

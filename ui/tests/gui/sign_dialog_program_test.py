@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sign_panel_program_test import two_fields  # noqa: E402  (the same two-field file)
 from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
                             answer_next_dialog, choose, frames_drawn, mutool_pixels,
-                            open_first_signature, png_rgba, saved_as, theme_shots, wait_for_one, wait_until, write_objects)
+                            open_first_signature, png_rgba, saved_as, theme_shots, wait_for_one,
+                            wait_until, write_objects)
 from form_scripts import click_on_page  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "pdfinfo",
@@ -400,14 +401,13 @@ class SignDialog(HomeSessionCase):
                                for d in c.call("ui.state")["documents"]), 60, "the file open")
         c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60, "the panel")
-        open_first_signature(c)
 
         def shown():
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
             said = [t for t in labels if t.startswith(("Signature is ", "Signature validity "))]
             changes = [t for t in labels if t.startswith("\u2022 The document has been")]
             return said and changes and (said[0], changes[0])
-        return wait_until(shown, 60, "the verdict")
+        return open_first_signature(c, shown)
 
     def test_no_changes_allowed_refuses_signing_and_form_filling_keeps_it(self):
         c = self.c
@@ -547,14 +547,13 @@ class SignDialog(HomeSessionCase):
         self.assertNotIn("Changed", info)
         c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60, "the panel")
-        open_first_signature(c)
 
         def status():
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
             said = [t for t in labels if t.startswith(("Signature is ", "Signature validity "))]
             kept = [t for t in labels if t.startswith("\u2022 This document has not been")]
             return said and kept and said[0]
-        self.assertNotIn("INVALID", wait_until(status, 60, "the verdict"))
+        self.assertNotIn("INVALID", open_first_signature(c, status))
 
     def test_window_answers_while_a_slow_id_opens(self):
         c = self.c

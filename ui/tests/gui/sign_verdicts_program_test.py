@@ -174,11 +174,13 @@ class SignVerdicts(TrustingSessionCase):
         self.c.call("ui.command", {"id": "sign.validate"})
         wait_until(lambda: self.c.call("ui.state")["right_panel"] == "Signatures", 60,
                    "the Signatures panel")
+
         # The signature's row is the first (the time-stamp's follows it); the panel may keep it
         # open from the previous document.
-        open_first_signature(self.c)
-        wait_until(lambda: verdict in self.labels(), 60, f"{verdict!r} shown")
-        wait_until(lambda: "\u2022 " + sentence in self.labels(), 60, f"{sentence!r} shown")
+        def shown():
+            labels = self.labels()
+            return verdict in labels and "\u2022 " + sentence in labels
+        open_first_signature(self.c, shown, f"{verdict!r} and {sentence!r} shown")
         frames_drawn(self.c, 3)
         theme_shots(self.c, SHOTS, shot)
 
