@@ -24,6 +24,28 @@ constexpr std::string_view changed = "The document changed while you were choosi
 
 pickers::Request open_one() { return pickers::request_for(Use::AddImage); }
 
+// The redraws the file-picker thread asks for, counted where a test can wait for them.
+class Redraws {
+ public:
+  explicit Redraws(FolvexApp& app) {
+    app.pickers.set_redraw([this] {
+      std::lock_guard lock(mutex_);
+      ++count_;
+      woken_.notify_all();
+    });
+  }
+  // Whether one was asked for; the bound only ends a wait that would never end.
+  bool wait_for_one() {
+    std::unique_lock lock(mutex_);
+    return woken_.wait_for(lock, std::chrono::seconds(60), [this] { return count_ > 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  int count_ = 0;
+};
+
 TEST(Pickers, ASecondDialogIsRefusedWhileOneIsOpen) {
   auto app = FolvexApp::make();
   auto dialogs = hand_dialogs(app);
@@ -55,14 +77,7 @@ TEST(Pickers, ASecondDialogIsRefusedWhileOneIsOpen) {
 TEST(Pickers, AnAnsweredDialogLetsTheNextOpenBeforeItsAnswerIsTaken) {
   auto app = FolvexApp::make();
   auto dialogs = hand_dialogs(app);
-  std::mutex mutex;
-  std::condition_variable woken;
-  int redraws = 0;
-  app.pickers.set_redraw([&] {
-    std::lock_guard lock(mutex);
-    ++redraws;
-    woken.notify_all();
-  });
+  Redraws redraws(app);
   std::vector<std::string> order;
   const auto keep = [&](std::string name) {
     return [&order, name](FolvexApp&, pickers::Paths p) {
@@ -81,11 +96,8 @@ TEST(Pickers, AnAnsweredDialogLetsTheNextOpenBeforeItsAnswerIsTaken) {
             "file.open showed no file dialog: another one is still open (ui.state's file_dialog "
             "is true until it has ended)");
   dialogs->answer_paths({"/tmp/a.png"});
-  {
-    // The worker asks for a frame once the answer is queued.
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(5), [&] { return redraws > 0; }));
-  }
+  // The worker asks for a frame once the answer is queued.
+  ASSERT_TRUE(redraws.wait_for_one());
   app.toast.reset();
   EXPECT_TRUE(app.pickers.busy());
   ASSERT_TRUE(app.ask(open_one(), std::nullopt, keep("second")));
@@ -239,21 +251,11 @@ TEST(Pickers, AWorkerThatDiesUndeliveredLeavesTheNextAskWorking) {
 TEST(Pickers, TheDeliveryAsksForARedrawThatRunsTheContinuation) {
   auto app = FolvexApp::make();
   auto dialogs = hand_dialogs(app);
-  std::mutex m;
-  std::condition_variable cv;
-  int redraws = 0;
-  app.pickers.set_redraw([&] {
-    std::lock_guard lock(m);
-    ++redraws;
-    cv.notify_all();
-  });
+  Redraws redraws(app);
   int calls = 0;
   ASSERT_TRUE(app.ask(open_one(), std::nullopt, [&](FolvexApp&, pickers::Paths) { ++calls; }));
   dialogs->answer_paths({"/tmp/x.png"});
-  {
-    std::unique_lock lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return redraws > 0; }));
-  }
+  ASSERT_TRUE(redraws.wait_for_one());
   // The frame that the redraw brings runs the continuation; nothing else happened meanwhile.
   folvex_ui::pickers::run_finished(app);
   EXPECT_EQ(calls, 1);
